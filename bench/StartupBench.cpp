@@ -1,0 +1,138 @@
+// Start-up time and resident memory of a program's first window, measured from outside:
+// the clock runs from fork until the X server reports the window mapped.
+//
+//   startup-bench PROGRAM TITLE FLOOR FLOOR_TITLE [RUNS]
+//
+// Runs are alternated between the program and the floor; prints medians and ratios.
+#include "../tests/e2e/XServer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Sample
+{
+    double seconds = -1;
+    long rssKiB = -1;
+};
+
+std::string windowName(Display* display, Window window)
+{
+    XTextProperty prop;
+    if (!XGetWMName(display, window, &prop) || !prop.value)
+        return {};
+    std::string name(reinterpret_cast<const char*>(prop.value), prop.nitems);
+    XFree(prop.value);
+    return name;
+}
+
+long residentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+Sample runOnce(Display* display, const std::string& displayName, const char* program,
+               const std::string& title)
+{
+    Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, True); // drop events of earlier runs
+
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("DISPLAY", displayName.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        execl(program, program, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Sample sample;
+    const auto deadline = start + std::chrono::seconds(30);
+    while (sample.seconds < 0 && std::chrono::steady_clock::now() < deadline) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && windowName(display, event.xmap.window) == title) {
+                sample.seconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                break;
+            }
+        }
+        if (sample.seconds < 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    // Let the first paint finish before reading the resident set.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sample.rssKiB = residentKiB(pid);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return sample;
+}
+
+template <typename T> T median(std::vector<T> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? T{} : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s PROGRAM TITLE FLOOR FLOOR_TITLE [RUNS]\n", argv[0]);
+        return 64;
+    }
+    const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 11;
+    XServer server;
+    if (!server.running()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    const std::string displayName = server.display().toStdString();
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display)
+        return 1;
+
+    std::vector<double> tProgram, tFloor;
+    std::vector<long> mProgram, mFloor;
+    runOnce(display, displayName, argv[3], argv[4]); // warm the file cache for both
+    runOnce(display, displayName, argv[1], argv[2]);
+    for (int i = 0; i < runs; ++i) {
+        const Sample p = runOnce(display, displayName, argv[1], argv[2]);
+        const Sample f = runOnce(display, displayName, argv[3], argv[4]);
+        if (p.seconds < 0 || f.seconds < 0) {
+            std::fprintf(stderr, "a window did not appear\n");
+            return 1;
+        }
+        tProgram.push_back(p.seconds);
+        tFloor.push_back(f.seconds);
+        mProgram.push_back(p.rssKiB);
+        mFloor.push_back(f.rssKiB);
+    }
+    XCloseDisplay(display);
+    const double tp = median(tProgram), tf = median(tFloor);
+    const long mp = median(mProgram), mf = median(mFloor);
+    std::printf("startup\t%.1f ms\t%.1f ms\t%.2f\n", tp * 1000, tf * 1000, tp / tf);
+    std::printf("memory\t%ld KiB\t%ld KiB\t%.2f\n", mp, mf, double(mp) / double(mf));
+    return 0;
+}

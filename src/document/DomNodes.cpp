@@ -1,0 +1,164 @@
+#include "DomNodes.h"
+
+#include <string>
+
+namespace dom {
+
+namespace {
+
+// The node after n in document order within root's subtree; depth follows the level.
+pugi::xml_node nextInSubtree(pugi::xml_node n, pugi::xml_node root, int* depth)
+{
+    if (pugi::xml_node child = n.first_child()) {
+        ++*depth;
+        return child;
+    }
+    while (n && n != root) {
+        if (pugi::xml_node sibling = n.next_sibling())
+            return sibling;
+        n = n.parent();
+        --*depth;
+    }
+    return {};
+}
+
+bool isTextNode(pugi::xml_node node)
+{
+    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+// A reader drops text that is white space only; a CDATA section of it stays.
+bool isXmlSpaceOnly(const QString& value)
+{
+    for (QChar c : value) {
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            return false;
+    }
+    return true;
+}
+
+bool assign(pugi::xml_node node, const QByteArray& utf8, QString* why)
+{
+    if (node.set_value(utf8.constData(), static_cast<size_t>(utf8.size())))
+        return true;
+    *why = QStringLiteral("the value could not be stored");
+    return false;
+}
+
+// Puts a node of another kind with the value in node's place.
+bool replaceBy(pugi::xml_node node, pugi::xml_node_type type, const QByteArray& utf8, QString* why)
+{
+    pugi::xml_node parent = node.parent();
+    pugi::xml_node replacement = parent.insert_child_before(type, node);
+    if (!replacement || !assign(replacement, utf8, why)) {
+        parent.remove_child(replacement);
+        if (why->isEmpty())
+            *why = QStringLiteral("the value could not be stored");
+        return false;
+    }
+    parent.remove_child(node);
+    return true;
+}
+
+} // namespace
+
+QString text(pugi::xml_node node)
+{
+    switch (node.type()) {
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+    case pugi::node_comment:
+    case pugi::node_pi:
+        return QString::fromUtf8(node.value());
+    case pugi::node_element: {
+        std::string joined;
+        int depth = 1;
+        for (pugi::xml_node n = node.first_child(); n; n = nextInSubtree(n, node, &depth)) {
+            if (isTextNode(n))
+                joined += n.value();
+        }
+        return QString::fromStdString(joined);
+    }
+    default:
+        return {};
+    }
+}
+
+bool setText(pugi::xml_node node, const QString& text, QString* why)
+{
+    // XML has no way to hold U+0000, and pugixml would cut the value there.
+    QString value = text;
+    value.remove(QChar(u'\0'));
+    const QByteArray utf8 = value.toUtf8();
+    switch (node.type()) {
+    case pugi::node_element: {
+        removeDescendants(node);
+        if (value.isEmpty())
+            return true;
+        pugi::xml_node content =
+            node.append_child(isXmlSpaceOnly(value) ? pugi::node_cdata : pugi::node_pcdata);
+        if (!content) {
+            *why = QStringLiteral("the value could not be stored");
+            return false;
+        }
+        return assign(content, utf8, why);
+    }
+    case pugi::node_pcdata:
+        if (isXmlSpaceOnly(value))
+            return replaceBy(node, pugi::node_cdata, utf8, why); // else the node would vanish
+        return assign(node, utf8, why);
+    case pugi::node_cdata:
+        if (!utf8.contains("]]>"))
+            return assign(node, utf8, why);
+        // A CDATA section cannot hold "]]>": write plain text instead, unless that would run
+        // into a neighbouring text node and be read back as one node with it.
+        if (node.previous_sibling().type() == pugi::node_pcdata ||
+            node.next_sibling().type() == pugi::node_pcdata) {
+            *why = QStringLiteral("its CDATA section cannot hold \"]]>\"");
+            return false;
+        }
+        return replaceBy(node, pugi::node_pcdata, utf8, why);
+    case pugi::node_comment:
+        if (utf8.contains("--") || utf8.endsWith('-')) {
+            *why = QStringLiteral("its comment cannot hold \"--\" or end with \"-\"");
+            return false;
+        }
+        return assign(node, utf8, why);
+    case pugi::node_pi:
+        if (utf8.contains("?>")) {
+            *why = QStringLiteral("its processing instruction cannot hold \"?>\"");
+            return false;
+        }
+        return assign(node, utf8, why);
+    default:
+        *why = QStringLiteral("a node of its kind holds no text");
+        return false;
+    }
+}
+
+void removeDescendants(pugi::xml_node node)
+{
+    // pugixml frees a subtree recursively; removing leaves one by one keeps the stack flat.
+    pugi::xml_node current = node.first_child();
+    while (current) {
+        if (pugi::xml_node child = current.first_child()) {
+            current = child;
+            continue;
+        }
+        pugi::xml_node parent = current.parent();
+        parent.remove_child(current);
+        current = parent == node ? node.first_child() : parent;
+    }
+}
+
+bool deeperThan(const pugi::xml_document& document, int maxDepth)
+{
+    int depth = 1;
+    for (pugi::xml_node n = document.first_child(); n; n = nextInSubtree(n, document, &depth)) {
+        if (depth > maxDepth)
+            return true;
+    }
+    return false;
+}
+
+} // namespace dom

@@ -1,0 +1,341 @@
+#include "UnitXML.h"
+
+#include "DomNodes.h"
+#include "XmlEncoding.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+
+#include <pugixml.hpp>
+
+#include <exception>
+#include <limits>
+#include <string>
+
+namespace {
+
+// Comments, processing instructions and the doctype count as nodes; white-space-only text
+// does not (pugixml drops it unless parse_ws_pcdata is given).
+constexpr unsigned ParseFlags = pugi::parse_default | pugi::parse_declaration |
+                                pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
+
+const xmlfile::Encoding Utf8{QStringLiteral("UTF-8"), "UTF-8", false, true};
+
+// Indentation grows with the depth; past this the file is written without it.
+constexpr int MaxIndentedDepth = 100;
+
+// Keys match after lower-casing A to Z only; every other character stays as it is.
+QString foldKey(const QString& key)
+{
+    QString folded = key;
+    for (QChar& c : folded) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return folded;
+}
+
+// A whole number with an optional sign, as the limit child holds it. Surrounding XML white
+// space is allowed (an indented file may put the number on a line of its own); nothing else.
+bool toLimit(const QString& text, qint32* limit)
+{
+    const auto isXmlSpace = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+    };
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isXmlSpace(text[from]))
+        ++from;
+    while (to > from && isXmlSpace(text[to - 1]))
+        --to;
+    const QStringView t = QStringView(text).sliced(from, to - from);
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) {
+        negative = t[i] == u'-';
+        ++i;
+    }
+    if (i == t.size())
+        return false;
+    qint64 magnitude = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < u'0' || t[i] > u'9')
+            return false;
+        magnitude = magnitude * 10 + (t[i].unicode() - u'0');
+        if (magnitude > qint64(std::numeric_limits<qint32>::max()) + 1)
+            return false;
+    }
+    const qint64 value = negative ? -magnitude : magnitude;
+    if (value > std::numeric_limits<qint32>::max())
+        return false;
+    *limit = static_cast<qint32>(value);
+    return true;
+}
+
+// The line and column of a byte offset into the UTF-8 text, both from 1.
+QString placeOf(const QByteArray& utf8, qsizetype offset)
+{
+    offset = qBound(qsizetype(0), offset, utf8.size());
+    const QByteArrayView before = QByteArrayView(utf8).first(offset);
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    const qsizetype line = before.count('\n') + 1;
+    const qsizetype column = QString::fromUtf8(before.sliced(lineStart)).size() + 1;
+    return QStringLiteral("line %1, column %2").arg(QString::number(line), QString::number(column));
+}
+
+class StringWriter : public pugi::xml_writer
+{
+public:
+    void write(const void* data, size_t size) override
+    {
+        FOut.append(static_cast<const char*>(data), size);
+    }
+    std::string FOut;
+};
+
+// What pugixml accepts beyond well-formed XML: more than one root element, text or CDATA at
+// the top level, a declaration after other nodes.
+QString topLevelFault(const pugi::xml_document& document)
+{
+    int elements = 0;
+    bool first = true;
+    for (pugi::xml_node n : document.children()) {
+        if (n.type() == pugi::node_element && ++elements > 1)
+            return QStringLiteral("more than one root element");
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+            return QStringLiteral("text outside the root element");
+        if (n.type() == pugi::node_declaration && !first)
+            return QStringLiteral("the XML declaration is not at the start");
+        first = false;
+    }
+    return {};
+}
+
+} // namespace
+
+struct TOperateXML::Document
+{
+    pugi::xml_document dom;
+    xmlfile::Encoding encoding;           // from the last load; the one the declaration names
+    QHash<QString, qsizetype> firstByKey; // folded key -> index of its first record
+};
+
+TXMLRecord& TXMLRecords::Add()
+{
+    return FItems.emplace_back();
+}
+
+TOperateXML::TOperateXML() : FDocument(std::make_unique<Document>()) {}
+
+TOperateXML::~TOperateXML() = default;
+
+bool TOperateXML::LoadFromFile(const QString& fileName)
+{
+    bool ok = false;
+    QString error;
+    try {
+        ok = load(fileName, &error);
+    } catch (const std::exception& e) {
+        error =
+            QStringLiteral("Cannot load '%1': %2").arg(fileName, QString::fromLocal8Bit(e.what()));
+    }
+    // Lookups reach the records that were built, the faulty one of a failed load included.
+    FDocument->firstByKey.clear();
+    for (qsizetype i = 0; i < FRecords.Count(); ++i) {
+        const QString key = foldKey(FRecords.Items(i).Key);
+        if (!FDocument->firstByKey.contains(key))
+            FDocument->firstByKey.insert(key, i); // the first of equal keys wins
+    }
+    if (!ok)
+        FErrorText = error;
+    return ok;
+}
+
+bool TOperateXML::load(const QString& fileName, QString* error)
+{
+    Document& d = *FDocument;
+    d.dom.reset();
+    d.encoding = {};
+    d.firstByKey.clear();
+    FRecords.Clear();
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot read '%1': %2").arg(fileName, file.errorString());
+        return false;
+    }
+    if (file.isSequential()) {
+        // A pipe or device may never end; documents are files read whole.
+        *error = QStringLiteral("Cannot read '%1': it is not a regular file").arg(fileName);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("Cannot read '%1': %2").arg(fileName, file.errorString());
+        return false;
+    }
+    file.close();
+
+    const xmlfile::Decoded decoded = xmlfile::decode(bytes);
+    if (!decoded.error.isEmpty()) {
+        *error = QStringLiteral("Cannot read '%1': %2").arg(fileName, decoded.error);
+        return false;
+    }
+    const QByteArray utf8 = decoded.text.toUtf8();
+    const pugi::xml_parse_result parsed = d.dom.load_buffer(
+        utf8.constData(), static_cast<size_t>(utf8.size()), ParseFlags, pugi::encoding_utf8);
+    QString fault;
+    if (!parsed)
+        fault = QStringLiteral("%1 at %2")
+                    .arg(QString::fromUtf8(parsed.description()), placeOf(utf8, parsed.offset));
+    else
+        fault = topLevelFault(d.dom);
+    if (!fault.isEmpty()) {
+        d.dom.reset(); // a reader that fails keeps nothing
+        *error = QStringLiteral("'%1' is not well-formed XML: %2").arg(fileName, fault);
+        return false;
+    }
+    d.encoding = decoded.encoding;
+
+    const pugi::xml_node root = d.dom.first_child().next_sibling();
+    if (!root) {
+        *error = QStringLiteral("'%1' has no root element: the document holds a single node")
+                     .arg(fileName);
+        return false;
+    }
+    qsizetype number = 0;
+    for (pugi::xml_node element = root.first_child(); element; element = element.next_sibling()) {
+        ++number;
+        TXMLRecord& record = FRecords.Add(); // added first: a fault leaves it half read
+        const pugi::xml_attribute keyAttribute = element.first_attribute();
+        if (!keyAttribute) {
+            *error = QStringLiteral("'%1': record element %2 has no attribute")
+                         .arg(fileName, QString::number(number));
+            return false;
+        }
+        record.Key = QString::fromUtf8(keyAttribute.value());
+        const auto missingChild = [&](int child) {
+            *error =
+                QStringLiteral("'%1': record element %2 (\"%3\") has %4 child nodes; three "
+                               "are needed")
+                    .arg(fileName, QString::number(number), record.Key, QString::number(child));
+            return false;
+        };
+        const pugi::xml_node extra = element.first_child();
+        if (!extra)
+            return missingChild(0);
+        record.Extra = dom::text(extra);
+        const pugi::xml_node value = extra.next_sibling();
+        if (!value)
+            return missingChild(1);
+        record.Value = dom::text(value);
+        const pugi::xml_node limit = value.next_sibling();
+        if (!limit)
+            return missingChild(2);
+        const QString limitText = dom::text(limit);
+        if (!limitText.isEmpty() && !toLimit(limitText, &record.MaxLength)) {
+            *error = QStringLiteral("'%1' is not a valid integer value").arg(limitText);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TOperateXML::SaveToFile(const QString& fileName)
+{
+    QString error;
+    bool ok = false;
+    try {
+        ok = save(fileName, &error);
+    } catch (const std::exception& e) {
+        error =
+            QStringLiteral("Cannot save '%1': %2").arg(fileName, QString::fromLocal8Bit(e.what()));
+    }
+    if (!ok)
+        FErrorText = error;
+    return ok;
+}
+
+bool TOperateXML::save(const QString& fileName, QString* error)
+{
+    Document& d = *FDocument;
+    if (!d.dom.first_child()) {
+        *error =
+            QStringLiteral("Cannot save '%1': there is no document; none was loaded").arg(fileName);
+        return false;
+    }
+
+    // Record i goes into root child i by position; walk both in step.
+    const pugi::xml_node root = d.dom.first_child().next_sibling();
+    pugi::xml_node element = root.first_child();
+    for (qsizetype i = 0; i < FRecords.Count(); ++i, element = element.next_sibling()) {
+        if (!root) {
+            *error =
+                QStringLiteral("Cannot save '%1': the document has no root element").arg(fileName);
+            return false;
+        }
+        if (!element) {
+            *error = QStringLiteral("Cannot save '%1': the document has no record element %2")
+                         .arg(fileName, QString::number(i + 1));
+            return false;
+        }
+        const pugi::xml_node value = element.first_child().next_sibling();
+        if (!value) {
+            *error = QStringLiteral("Cannot save '%1': record element %2 has no value node")
+                         .arg(fileName, QString::number(i + 1));
+            return false;
+        }
+        QString why;
+        if (!dom::setText(value, FRecords.Items(i).Value, &why)) {
+            *error = QStringLiteral("Cannot save '%1': the value of record %2 (\"%3\") cannot be "
+                                    "written: %4")
+                         .arg(fileName, QString::number(i + 1), FRecords.Items(i).Key, why);
+            return false;
+        }
+    }
+
+    // The document is written as it stands; pugixml must not add a declaration of its own.
+    unsigned format = pugi::format_no_declaration;
+    format |= dom::deeperThan(d.dom, MaxIndentedDepth) ? pugi::format_raw : pugi::format_indent;
+    StringWriter writer;
+    d.dom.save(writer, "  ", format, pugi::encoding_utf8);
+    const xmlfile::Encoded encoded = xmlfile::encode(QString::fromStdString(writer.FOut),
+                                                     d.encoding.name.isEmpty() ? Utf8 : d.encoding);
+    if (!encoded.error.isEmpty()) {
+        *error = QStringLiteral("Cannot save '%1': %2").arg(fileName, encoded.error);
+        return false;
+    }
+
+    // Written aside and renamed over the target, so a failed write leaves any old file whole.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("Cannot write '%1': %2").arg(fileName, file.errorString());
+        return false;
+    }
+    if (file.write(encoded.bytes) != encoded.bytes.size() || !file.commit()) {
+        *error = QStringLiteral("Cannot write '%1': %2").arg(fileName, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+qint32 TOperateXML::GetMaxLength(const QString& key) const
+{
+    const auto found = FDocument->firstByKey.constFind(foldKey(key));
+    return found == FDocument->firstByKey.cend() ? 0 : FRecords.Items(*found).MaxLength;
+}
+
+QString TOperateXML::GetValue(const QString& key) const
+{
+    const auto found = FDocument->firstByKey.constFind(foldKey(key));
+    return found == FDocument->firstByKey.cend() ? QString() : FRecords.Items(*found).Value;
+}
+
+void TOperateXML::SetValue(const QString& key, const QString& value)
+{
+    const auto found = FDocument->firstByKey.constFind(foldKey(key));
+    if (found != FDocument->firstByKey.cend())
+        FRecords.Items(*found).Value = value;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+#include <deque>
+#include <memory>
+
+// One field record of an application: a key, its value and its input limit.
+struct TXMLRecord
+{
+    QString Key;
+    QString Extra; // read and carried, never used by the form
+    QString Value;
+    qint32 MaxLength = 0; // 0: no limit
+};
+
+// The records built by the last load, in document order.
+class TXMLRecords
+{
+public:
+    TXMLRecord& Add();
+    TXMLRecord& Items(qsizetype index) { return FItems.at(static_cast<size_t>(index)); }
+    const TXMLRecord& Items(qsizetype index) const { return FItems.at(static_cast<size_t>(index)); }
+    qsizetype Count() const { return static_cast<qsizetype>(FItems.size()); }
+    void Clear() { FItems.clear(); }
+
+private:
+    std::deque<TXMLRecord> FItems; // deque: Add() keeps earlier references valid
+};
+
+// The field-record document: a positional XML document and the records read from it.
+// No operation lets an error out; failures are reported by result and kept in ErrorText().
+class TOperateXML
+{
+public:
+    TOperateXML();
+    virtual ~TOperateXML();
+    TOperateXML(const TOperateXML&) = delete;
+    TOperateXML& operator=(const TOperateXML&) = delete;
+
+    bool LoadFromFile(const QString& fileName);
+    bool SaveToFile(const QString& fileName);
+
+    qint32 GetMaxLength(const QString& key) const;
+    QString GetValue(const QString& key) const;
+    void SetValue(const QString& key, const QString& value);
+
+    const TXMLRecords& Records() const { return FRecords; }
+    // Message of the last error; never cleared once set.
+    const QString& ErrorText() const { return FErrorText; }
+
+private:
+    bool load(const QString& fileName, QString* error);
+    bool save(const QString& fileName, QString* error);
+
+    struct Document;
+    std::unique_ptr<Document> FDocument;
+    TXMLRecords FRecords;
+    QString FErrorText;
+};

@@ -1,0 +1,402 @@
+#include "XmlEncoding.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace xmlfile {
+
+namespace {
+
+bool isUtf16Or32(const QByteArray& name)
+{
+    return name.startsWith("UTF-16") || name.startsWith("UTF-32");
+}
+
+// What the first bytes alone tell: a byte-order mark, or the "<?" of a declaration written
+// in UTF-16 or UTF-32 without one.
+struct Sniffed
+{
+    QByteArray name;
+    qsizetype skip = 0;
+    bool bom = false;
+};
+
+std::optional<Sniffed> sniff(const QByteArray& bytes)
+{
+    const auto startsWith = [&bytes](const char* prefix, qsizetype size) {
+        return bytes.size() >= size && std::memcmp(bytes.constData(), prefix, size) == 0;
+    };
+    if (startsWith("\xEF\xBB\xBF", 3))
+        return Sniffed{"UTF-8", 3, true};
+    if (startsWith("\xFF\xFE\0\0", 4))
+        return Sniffed{"UTF-32LE", 4, true};
+    if (startsWith("\0\0\xFE\xFF", 4))
+        return Sniffed{"UTF-32BE", 4, true};
+    if (startsWith("\xFF\xFE", 2))
+        return Sniffed{"UTF-16LE", 2, true};
+    if (startsWith("\xFE\xFF", 2))
+        return Sniffed{"UTF-16BE", 2, true};
+    if (startsWith("<\0\0\0", 4))
+        return Sniffed{"UTF-32LE", 0, false};
+    if (startsWith("\0\0\0<", 4))
+        return Sniffed{"UTF-32BE", 0, false};
+    if (startsWith("<\0?\0", 4))
+        return Sniffed{"UTF-16LE", 0, false};
+    if (startsWith("\0<\0?", 4))
+        return Sniffed{"UTF-16BE", 0, false};
+    return std::nullopt;
+}
+
+QString decodeAll(QByteArrayView bytes, const QByteArray& name, bool* ok)
+{
+    // Qt drops a last, incomplete code unit without reporting it.
+    const qsizetype unit = name.startsWith("UTF-32") ? 4 : name.startsWith("UTF-16") ? 2 : 1;
+    if (bytes.size() % unit != 0) {
+        *ok = false;
+        return {};
+    }
+    // ConvertInitialBom: a mark has already been skipped; keep every character after it.
+    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless |
+                                                 QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    *ok = decoder.isValid() && !decoder.hasError();
+    return text;
+}
+
+// Whether one character survives a trip through the encoding, asked once per character.
+// A character that the converter maps to a look-alike counts as missing. Fresh converters
+// each time: an ICU converter keeps reporting an error once it has had one.
+class Probe
+{
+public:
+    Probe(const Encoding& encoding, bool everything) : FName(encoding.name), FEverything(everything)
+    {
+    }
+
+    bool canWrite(char32_t c)
+    {
+        if (FEverything)
+            return true;
+        const auto known = FKnown.constFind(c);
+        if (known != FKnown.cend())
+            return *known;
+        const QString one = QString::fromUcs4(&c, 1);
+        QStringEncoder encoder(FName.constData(), QStringConverter::Flag::Stateless);
+        const QByteArray bytes = encoder.encode(one);
+        bool ok = !encoder.hasError();
+        if (ok) {
+            QStringDecoder decoder(FName.constData(), QStringConverter::Flag::Stateless);
+            const QString back = decoder.decode(bytes);
+            ok = !decoder.hasError() && back == one;
+        }
+        FKnown.insert(c, ok);
+        return ok;
+    }
+
+private:
+    QByteArray FName;
+    bool FEverything;
+    QHash<char32_t, bool> FKnown;
+};
+
+// Whether the converter takes the whole text without a fault, so that no character needs
+// looking at on its own.
+bool encodesWhole(QStringView text, const Encoding& encoding)
+{
+    if (encoding.unicode)
+        return true;
+    QStringEncoder encoder(encoding.name.constData(), QStringConverter::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        return false;
+    QStringDecoder decoder(encoding.name.constData(), QStringConverter::Flag::Stateless);
+    const QString back = decoder.decode(bytes);
+    return !decoder.hasError() && back == text;
+}
+
+// Where in the serialised markup a character stands.
+enum class Part { Text, Tag, Attribute, Comment, CData, Instruction, Doctype };
+
+QString partName(Part part)
+{
+    switch (part) {
+    case Part::Tag:
+        return QStringLiteral("a name");
+    case Part::Comment:
+        return QStringLiteral("a comment");
+    case Part::CData:
+        return QStringLiteral("a CDATA section");
+    case Part::Instruction:
+        return QStringLiteral("a processing instruction");
+    case Part::Doctype:
+        return QStringLiteral("the document type declaration");
+    case Part::Text:
+    case Part::Attribute:
+        break;
+    }
+    return QStringLiteral("text");
+}
+
+QString codePointName(char32_t c)
+{
+    return QStringLiteral("U+%1").arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'));
+}
+
+} // namespace
+
+std::optional<Encoding> resolve(const QString& declared)
+{
+    const QString lower = declared.toLower();
+    Encoding encoding;
+    encoding.label = declared;
+    if (lower == u"gb2312" || lower == u"gbk" || lower == u"windows-936" || lower == u"cp936") {
+        // ICU's own "GB2312" is the narrower EUC-CN; Windows reads all of these as 936.
+        encoding.name = "GBK";
+        return encoding;
+    }
+    if (lower == u"utf-8" || lower == u"utf8") {
+        encoding.name = "UTF-8";
+    } else if (lower == u"utf-16" || lower == u"utf-32") {
+        encoding.name = lower == u"utf-16" ? "UTF-16" : "UTF-32";
+        encoding.bom = true; // without a declared byte order, the mark tells it
+    } else if (lower == u"utf-16le" || lower == u"utf-16be" || lower == u"utf-32le" ||
+               lower == u"utf-32be") {
+        encoding.name = declared.toUpper().toLatin1();
+    } else {
+        const QByteArray name = declared.toLatin1();
+        if (name.isEmpty() || lower == u"locale" || lower == u"system")
+            return std::nullopt; // the machine's locale is no file encoding
+        if (!QStringEncoder(name.constData()).isValid() ||
+            !QStringDecoder(name.constData()).isValid())
+            return std::nullopt;
+        encoding.name = name;
+        return encoding;
+    }
+    encoding.unicode = true;
+    return encoding;
+}
+
+QString declaredEncoding(QStringView text)
+{
+    if (!text.startsWith(u"<?xml") || text.size() < 6 || !(text[5].isSpace() || text[5] == u'?'))
+        return {};
+    const qsizetype end = text.indexOf(u"?>");
+    if (end < 0)
+        return {};
+    static const QRegularExpression encodingAttribute(QStringLiteral(
+        R"re(\sencoding\s*=\s*(?:"([A-Za-z][A-Za-z0-9._-]*)"|'([A-Za-z][A-Za-z0-9._-]*)'))re"));
+    const QRegularExpressionMatch match = encodingAttribute.match(text.first(end));
+    if (!match.hasMatch())
+        return {};
+    return match.hasCaptured(1) ? match.captured(1) : match.captured(2);
+}
+
+Decoded decode(const QByteArray& bytes)
+{
+    Decoded result;
+    const std::optional<Sniffed> sniffed = sniff(bytes);
+    QString declared;
+    if (sniffed) {
+        bool ok = false;
+        result.text = decodeAll(QByteArrayView(bytes).sliced(sniffed->skip), sniffed->name, &ok);
+        if (!ok) {
+            result.error = QStringLiteral("the bytes are not valid %1 text")
+                               .arg(QString::fromLatin1(sniffed->name));
+            result.text.clear();
+            return result;
+        }
+        declared = declaredEncoding(result.text);
+    } else {
+        // An 8-bit encoding: the declaration itself is ASCII.
+        declared = declaredEncoding(QString::fromLatin1(bytes.first(qMin(bytes.size(), 1024))));
+    }
+
+    if (declared.isEmpty()) {
+        if (sniffed)
+            result.encoding = {QString::fromLatin1(sniffed->name), sniffed->name, sniffed->bom,
+                               true};
+        else
+            result.encoding = {QStringLiteral("UTF-8"), "UTF-8", false, true};
+    } else {
+        const std::optional<Encoding> named = resolve(declared);
+        if (!named) {
+            result.error = QStringLiteral("the encoding \"%1\" is not supported").arg(declared);
+            result.text.clear();
+            return result;
+        }
+        result.encoding = *named;
+        if (sniffed) {
+            if (named->name == "UTF-16" || named->name == "UTF-32") {
+                // Write it back in the byte order it came in.
+                const bool big = sniffed->name.endsWith("BE");
+                result.encoding.name = named->name + (big ? "BE" : "LE");
+            }
+            if (named->unicode && sniffed->bom && result.encoding.name == sniffed->name)
+                result.encoding.bom = true;
+        } else if (isUtf16Or32(named->name)) {
+            result.error = QStringLiteral("the file declares the encoding \"%1\" but is not "
+                                          "written in it")
+                               .arg(declared);
+            return result;
+        }
+    }
+
+    if (!sniffed) {
+        bool ok = false;
+        result.text = decodeAll(bytes, result.encoding.name, &ok);
+        if (!ok) {
+            result.error =
+                QStringLiteral("the bytes are not valid %1 text").arg(result.encoding.label);
+            result.text.clear();
+        }
+    }
+    return result;
+}
+
+Encoded encode(QStringView xml, const Encoding& encoding)
+{
+    Encoded result;
+    Probe probe(encoding, encodesWhole(xml, encoding));
+    QString out;
+    out.reserve(xml.size() + xml.size() / 8);
+
+    Part part = Part::Text;
+    char16_t quote = 0;  // open quote inside a tag or the document type declaration
+    int subsetDepth = 0; // brackets of the internal subset
+    bool inSubsetComment = false;
+    const qsizetype size = xml.size();
+    qsizetype i = 0;
+    const auto at = [&](QLatin1StringView token) { return xml.sliced(i).startsWith(token); };
+    const auto take = [&](QLatin1StringView token, Part next) {
+        out += token;
+        i += token.size();
+        part = next;
+    };
+
+    while (i < size) {
+        const char16_t unit = xml[i].unicode();
+        // Markup is ASCII, which every encoding holds; only the parts between it need care.
+        switch (part) {
+        case Part::Text:
+            if (unit == u'<') {
+                if (at("<!--"_L1))
+                    take("<!--"_L1, Part::Comment);
+                else if (at("<![CDATA["_L1))
+                    take("<![CDATA["_L1, Part::CData);
+                else if (at("<?"_L1))
+                    take("<?"_L1, Part::Instruction);
+                else if (at("<!"_L1)) {
+                    take("<!"_L1, Part::Doctype);
+                    quote = 0;
+                    subsetDepth = 0;
+                    inSubsetComment = false;
+                } else
+                    take("<"_L1, Part::Tag);
+                continue;
+            }
+            break;
+        case Part::Tag:
+            if (unit == u'"' || unit == u'\'') {
+                quote = unit;
+                take(QLatin1StringView(unit == u'"' ? "\"" : "'"), Part::Attribute);
+                continue;
+            }
+            if (unit == u'>') {
+                take(">"_L1, Part::Text);
+                continue;
+            }
+            break;
+        case Part::Attribute:
+            if (unit == quote) {
+                take(QLatin1StringView(unit == u'"' ? "\"" : "'"), Part::Tag);
+                continue;
+            }
+            break;
+        case Part::Comment:
+            if (at("-->"_L1)) {
+                take("-->"_L1, Part::Text);
+                continue;
+            }
+            break;
+        case Part::CData:
+            if (at("]]>"_L1)) {
+                take("]]>"_L1, Part::Text);
+                continue;
+            }
+            break;
+        case Part::Instruction:
+            if (at("?>"_L1)) {
+                take("?>"_L1, Part::Text);
+                continue;
+            }
+            break;
+        case Part::Doctype:
+            if (inSubsetComment) {
+                if (at("-->"_L1)) {
+                    take("-->"_L1, Part::Doctype);
+                    inSubsetComment = false;
+                    continue;
+                }
+            } else if (quote) {
+                if (unit == quote)
+                    quote = 0;
+            } else if (at("<!--"_L1)) {
+                take("<!--"_L1, Part::Doctype);
+                inSubsetComment = true;
+                continue;
+            } else if (unit == u'"' || unit == u'\'') {
+                quote = unit;
+            } else if (unit == u'[') {
+                ++subsetDepth;
+            } else if (unit == u']') {
+                --subsetDepth;
+            } else if (unit == u'>' && subsetDepth <= 0) {
+                take(">"_L1, Part::Text);
+                continue;
+            }
+            break;
+        }
+
+        qsizetype length = 1;
+        char32_t c = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && xml[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(unit, xml[i + 1].unicode());
+            length = 2;
+        }
+        if (c == U'\r' && part == Part::Text) {
+            out += "&#13;"_L1;
+        } else if (probe.canWrite(c)) {
+            out += xml.sliced(i, length);
+        } else if (part == Part::Text || part == Part::Attribute) {
+            out += QStringLiteral("&#x%1;").arg(QString::number(c, 16).toUpper());
+        } else {
+            result.error = QStringLiteral("the character %1 cannot be written in %2 inside %3")
+                               .arg(codePointName(c), encoding.label, partName(part));
+            return result;
+        }
+        i += length;
+    }
+
+    QStringEncoder encoder(
+        encoding.name.constData(),
+        QStringConverter::Flag::Stateless |
+            (encoding.bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default));
+    if (!encoder.isValid()) {
+        result.error = QStringLiteral("the encoding \"%1\" is not supported").arg(encoding.label);
+        return result;
+    }
+    result.bytes = encoder.encode(out);
+    if (encoder.hasError()) {
+        result.error = QStringLiteral("the text cannot be written in %1").arg(encoding.label);
+        result.bytes.clear();
+    }
+    return result;
+}
+
+} // namespace xmlfile

@@ -1,0 +1,232 @@
+#include "UnitListFile.h"
+
+#include "Buttons.h"
+#include "Dialogs.h"
+#include "SavedFileList.h"
+#include "Shape.h"
+#include "TextRules.h"
+#include "Views.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+
+namespace {
+
+constexpr int kHeaderHeight = 56;
+constexpr int kStripHeight = 4; // the gradient along the header's bottom edge
+constexpr QSize kGlyphSize(34, 32);
+
+QFont headerFont(bool bold)
+{
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(14);
+    font.setBold(bold);
+    return font;
+}
+
+QPixmap defaultGlyph(const QStyle* style)
+{
+    // A 34 x 32 picture: the style's open-folder icon, centred.
+    QPixmap glyph(kGlyphSize);
+    glyph.fill(Qt::transparent);
+    QPainter painter(&glyph);
+    const QPixmap icon = style->standardIcon(QStyle::SP_DirOpenIcon).pixmap(32, 32);
+    painter.drawPixmap((kGlyphSize.width() - icon.width()) / 2,
+                       (kGlyphSize.height() - icon.height()) / 2, icon);
+    return glyph;
+}
+
+// Delphi's poMainFormCenter: the first window of the program that is not a dialog.
+QWidget* mainWindow(const QWidget* self)
+{
+    if (QWidget* active = QApplication::activeWindow(); active && active != self)
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != self && w->isVisible() && !qobject_cast<QDialog*>(w))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+TGradientHeader::TGradientHeader(QWidget* parent) : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+}
+
+void TGradientHeader::SetTitle(const QString& title)
+{
+    FTitle = title;
+    update();
+}
+
+void TGradientHeader::SetComment(const QStringList& lines)
+{
+    FComment = lines;
+    update();
+}
+
+void TGradientHeader::SetGlyph(const QPixmap& glyph)
+{
+    FGlyph = glyph;
+    update();
+}
+
+void TGradientHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QPalette& pal = palette();
+
+    const int glyphLeft = width() - kGlyphSize.width() - 8;
+    if (!FGlyph.isNull())
+        painter.drawPixmap(glyphLeft, (height() - kStripHeight - kGlyphSize.height()) / 2, FGlyph);
+
+    painter.setPen(pal.color(QPalette::WindowText));
+    const QFont title = headerFont(true);
+    painter.setFont(title);
+    const int textRight = glyphLeft - 4;
+    const int titleHeight = QFontMetrics(title).height();
+    painter.drawText(QRect(8, 6, textRight - 8, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     FTitle);
+
+    const QFont comment = headerFont(false);
+    painter.setFont(comment);
+    const int lineHeight = QFontMetrics(comment).height();
+    int top = 6 + titleHeight + 4;
+    for (const QString& line : FComment) {
+        painter.drawText(QRect(20, top, textRight - 20, lineHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, line);
+        top += lineHeight;
+    }
+
+    const QRect strip(0, height() - kStripHeight, width(), kStripHeight);
+    QLinearGradient gradient(strip.topLeft(), strip.bottomLeft());
+    gradient.setColorAt(0, pal.color(QPalette::Active, QPalette::Highlight));
+    gradient.setColorAt(1, pal.color(QPalette::Active, QPalette::Window));
+    painter.fillRect(strip, gradient);
+}
+
+TfrmListFile::TfrmListFile(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmListFile"));
+    setWindowTitle(QStringLiteral("文件加载"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(385, 242);
+
+    // clWindow background, clWindowText text.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::Text));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    setFont(font);
+
+    hedSubjectInfo = new TGradientHeader(this);
+    hedSubjectInfo->setObjectName(QStringLiteral("hedSubjectInfo"));
+    hedSubjectInfo->setGeometry(0, 0, 385, kHeaderHeight);
+    hedSubjectInfo->SetTitle(QStringLiteral("选择文件"));
+    hedSubjectInfo->SetComment({QStringLiteral("请选择要加载的文件")});
+    hedSubjectInfo->SetGlyph(defaultGlyph(style()));
+
+    lvwList = new TListView(this);
+    lvwList->setObjectName(QStringLiteral("lvwList"));
+    lvwList->setGeometry(0, kHeaderHeight, 385, 143);
+    lvwList->setColumnCount(1);
+    lvwList->setHeaderLabels({QStringLiteral("文件名称")});
+    lvwList->setColumnWidth(0, 300);
+    lvwList->header()->setSectionsClickable(false);
+    lvwList->header()->setSectionsMovable(false);
+    lvwList->header()->setStretchLastSection(false);
+    lvwList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvwList->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvwList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvwList->setSortingEnabled(false);
+    // The selection keeps its colours when the list loses the focus.
+    QPalette listPalette = lvwList->palette();
+    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        listPalette.setColor(QPalette::Inactive, role, listPalette.color(QPalette::Active, role));
+    lvwList->setPalette(listPalette);
+
+    Shape1 = new TShape(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(0, 200, 385, 42);
+    Shape1->SetPenColor(QColor(0xC0, 0xC0, 0xC0));
+    Shape1->SetBrushColor(Qt::white);
+
+    btnOK = new TXpButton(QStringLiteral("确定 &O"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->move(233, 208);
+    btnCancel = new TXpButton(QStringLiteral("取消 &C"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->move(305, 208);
+
+    setTabOrder(btnOK, btnCancel);
+    setTabOrder(btnCancel, lvwList);
+
+    connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    // OK means "load the selected file": it waits for a row to be selected.
+    connect(lvwList, &QTreeWidget::itemSelectionChanged, this, &TfrmListFile::UpdateButtons);
+    UpdateButtons();
+}
+
+void TfrmListFile::AddFile(const QString& text)
+{
+    auto* item = new QTreeWidgetItem(lvwList, {text});
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
+}
+
+QTreeWidgetItem* TfrmListFile::SelectedItem() const
+{
+    const QList<QTreeWidgetItem*> selected = lvwList->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+void TfrmListFile::UpdateButtons()
+{
+    btnOK->setEnabled(SelectedItem() != nullptr);
+}
+
+void TfrmListFile::showEvent(QShowEvent* event)
+{
+    if (QWidget* main = mainWindow(this)) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(main->frameGeometry().center());
+        move(frame.topLeft());
+    }
+    QDialog::showEvent(event);
+}
+
+bool SelectListFile(const QString& comment, QString& path)
+{
+    TfrmListFile dialog;
+    dialog.hedSubjectInfo->SetComment({comment});
+
+    const QStringList lines = ReadSavedFileList(path);
+    for (const QString& line : lines)
+        if (!TrimText(line).isEmpty())
+            dialog.AddFile(line);
+    // The raw count: a list of blank lines still opens the chooser, empty.
+    if (lines.isEmpty()) {
+        Dialogs::message(QStringLiteral("没有需要选择的文件！"), QStringLiteral("提示"),
+                         Dialogs::Icon::Information);
+        return false;
+    }
+
+    if (Dialogs::exec(dialog) != TfrmListFile::mrOk)
+        return false;
+    const QTreeWidgetItem* selected = dialog.SelectedItem();
+    if (!selected)
+        return false;
+    path = selected->text(0);
+    return true;
+}

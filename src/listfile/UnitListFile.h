@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+class QTreeWidgetItem;
+class TListView;
+class TShape;
+class TXpButton;
+
+// A header band: a bold title, comment lines below it, a glyph on the right and a thin
+// gradient strip along the bottom edge.
+class TGradientHeader : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TGradientHeader(QWidget* parent = nullptr);
+
+    QString Title() const { return FTitle; }
+    void SetTitle(const QString& title);
+    QStringList Comment() const { return FComment; }
+    void SetComment(const QStringList& lines);
+    QPixmap Glyph() const { return FGlyph; }
+    void SetGlyph(const QPixmap& glyph);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString FTitle;
+    QStringList FComment;
+    QPixmap FGlyph;
+};
+
+// The chooser of one saved application file.
+class TfrmListFile : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Modal results of the two buttons.
+    static constexpr int mrOk = 1;
+    static constexpr int mrCancel = 2;
+
+    explicit TfrmListFile(QWidget* parent = nullptr);
+
+    // Adds a row showing text as it is.
+    void AddFile(const QString& text);
+    // The selected row, or nullptr.
+    QTreeWidgetItem* SelectedItem() const;
+
+    TGradientHeader* hedSubjectInfo = nullptr;
+    TListView* lvwList = nullptr;
+    TShape* Shape1 = nullptr;
+    TXpButton* btnOK = nullptr;
+    TXpButton* btnCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void UpdateButtons();
+};
+
+// Shows the saved-file list at path in the chooser, with comment in its header. True with
+// path set to the chosen line when the user picks a row and presses OK; false otherwise,
+// path unchanged. An empty list is reported to the user and shows no chooser. Throws
+// EQueltError when the list cannot be read.
+bool SelectListFile(const QString& comment, QString& path);

@@ -1,0 +1,160 @@
+// Attachment rows: adding rows, choosing a file for a row, copying attachments on save.
+#include "UnitMain.h"
+
+#include "Dialogs.h"
+#include "Errors.h"
+#include "FileCopy.h"
+#include "SavePaths.h"
+#include "TextRules.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include "Buttons.h"
+#include "Combos.h"
+#include "FlatEdit.h"
+#include "Panels.h"
+#include "ScrollBox.h"
+
+namespace {
+
+constexpr int kRowEditHeight = 19;   // the flat edit's default height
+constexpr int kRowButtonHeight = 21; // the button's default height
+const QColor kSilver(0xC0, 0xC0, 0xC0);
+
+// The direct child of panel with the given name, letter case ignored.
+template <typename T> T* findRowControl(QWidget* panel, const QString& name)
+{
+    for (QObject* child : panel->children()) {
+        if (child->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            if (auto* control = qobject_cast<T*>(child))
+                return control;
+    }
+    return nullptr;
+}
+
+// Picks a file for the row of the pressed browse button: the row's edit shows the file's
+// name, FAttachList takes its full path.
+void BrowseAttachment(TfrmQuelt* form, TdxButton* sender)
+{
+    const QString name = sender->objectName();
+
+    Dialogs::FileRequest request;
+    request.filter = QStringLiteral("*.* (*)");
+    const QString chosen = Dialogs::openFile(request);
+    if (chosen.isEmpty())
+        return;
+    const QString path = QDir::toNativeSeparators(chosen);
+    QStringList& list = *form->FAttachList;
+
+    if (TrimText(name) == u"btnLl") {
+        form->edtAttach->setText(FileNamePart(path));
+        if (list.isEmpty())
+            list.append(path);
+        else
+            list[0] = path;
+        return;
+    }
+
+    // All the digits after "btnLl": btnLl12 is row 12.
+    bool isNumber = false;
+    const int row = name.mid(5).toInt(&isNumber);
+    if (!isNumber)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(name.mid(5)));
+    auto* edit = findRowControl<TFlatEdit>(form->FlatPanel1,
+                                           QStringLiteral("edtAttach") + QString::number(row));
+    if (!edit)
+        throw EQueltError(QStringLiteral("找不到附件行 %1。").arg(row));
+    edit->setText(FileNamePart(path));
+    // Positions follow the rows only when files are chosen from the top down.
+    if (row < list.size())
+        list[row] = path;
+    else
+        list.append(path);
+}
+
+} // namespace
+
+void TfrmQuelt::BindAttachRows()
+{
+    connect(btnLl, &QPushButton::clicked, this, [this] { btnLlClick(btnLl); });
+    connect(dxButton1, &QPushButton::clicked, this, &TfrmQuelt::dxButton1Click);
+}
+
+bool TfrmQuelt::AddAttachRow(const QString& text)
+{
+    try {
+        auto* edit = new TFlatEdit(this);
+        auto* button = new TdxButton(this);
+
+        TFlatEdit* anchorEdit = edtAttach;
+        TdxButton* anchorButton = btnLl;
+        if (FAttachRow != 1) {
+            const QString number = QString::number(FAttachRow - 1);
+            anchorEdit =
+                findRowControl<TFlatEdit>(FlatPanel1, QStringLiteral("edtAttach") + number);
+            anchorButton = findRowControl<TdxButton>(FlatPanel1, QStringLiteral("btnLl") + number);
+        }
+        if (!anchorEdit || !anchorButton)
+            throw EQueltError(QStringLiteral("找不到附件行 %1。").arg(FAttachRow - 1));
+
+        edit->setParent(FlatPanel1);
+        edit->setGeometry(anchorEdit->x(), anchorEdit->y() + anchorEdit->height() + 8,
+                          anchorEdit->width(), kRowEditHeight);
+        edit->SetColorBorder(kSilver);
+        edit->setVisible(true);
+        edit->setObjectName(QStringLiteral("edtAttach") + QString::number(FAttachRow));
+        edit->setText(text);
+
+        button->setParent(FlatPanel1);
+        button->setGeometry(anchorButton->x(), anchorButton->y() + anchorButton->height() + 5,
+                            anchorButton->width(), kRowButtonHeight);
+        button->setText(anchorButton->text());
+        button->setVisible(true);
+        connect(button, &QPushButton::clicked, this, [this, button] { btnLlClick(button); });
+        button->setObjectName(QStringLiteral("btnLl") + QString::number(FAttachRow));
+
+        // The new row comes after the rows before it (or the last field of the sheet) and
+        // before cellphone.
+        QWidget* before = schoolrecordcomb;
+        if (FAttachRow != 1)
+            before = anchorButton;
+        QWidget::setTabOrder(before, edit);
+        QWidget::setTabOrder(edit, button);
+
+        ++FAttachRow;
+        FlatPanel1->resize(FlatPanel1->width(), FlatPanel1->height() + 26);
+        dxDNScrollBox1->SetVertRange(dxDNScrollBox1->VertRange() + 28);
+        dxDNScrollBox1->SetVertPosition(dxDNScrollBox1->VertRange());
+        return true;
+    } catch (const std::exception& e) {
+        Dialogs::message(ErrorMessage(e), QStringLiteral("提示"), Dialogs::Icon::Information);
+        return false;
+    }
+}
+
+void TfrmQuelt::dxButton1Click()
+{
+    AddAttachRow(QString());
+}
+
+void TfrmQuelt::btnLlClick(TdxButton* sender)
+{
+    // An error here is not the command's own message: it shows as the application's
+    // error box, and what was done before it stays done.
+    try {
+        BrowseAttachment(this, sender);
+    } catch (const std::exception& e) {
+        Dialogs::message(ErrorMessage(e), QApplication::applicationDisplayName(),
+                         Dialogs::Icon::Critical);
+    }
+}
+
+QString TfrmQuelt::CopyAttachFile(const QString& path)
+{
+    const QString name = FileNamePart(path);
+    QString error;
+    if (!CopyFileReplacing(path, FSaveFolder + name, &error))
+        FFailedCopies << path;
+    return name;
+}

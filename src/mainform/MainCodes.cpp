@@ -1,0 +1,104 @@
+// The coded lists: their contents, the category cascade, and the stored codes.
+#include "UnitMain.h"
+
+#include "CodedValues.h"
+#include "Combos.h"
+#include "DateTimePicker.h"
+#include "Errors.h"
+
+namespace {
+
+void fillList(TComboBox* list, const QStringList& items, int selected)
+{
+    list->clear();
+    list->addItems(items);
+    // Adding to an empty list selects its first item; the design selection may differ.
+    list->SetItemIndex(selected);
+}
+
+QStringList itemsOf(const TComboBox* list)
+{
+    QStringList items;
+    items.reserve(list->count());
+    for (int i = 0; i < list->count(); ++i)
+        items << list->itemText(i);
+    return items;
+}
+
+} // namespace
+
+void TfrmQuelt::FillCodedLists()
+{
+    fillList(cbKtlb1, CodedValues::CategoryItems(), 0);
+    fillList(cbKtlbAll, CodedValues::MasterSubCategories(), -1);
+    fillList(cbItemLevel, CodedValues::ItemLevelItems(), 0);
+    fillList(schoolrecordcomb, CodedValues::EducationItems(), 0);
+    fillList(CityName, CodedValues::RegionNames(), -1);
+    fillList(CountryName, CodedValues::RegionCodes(), -1);
+    fillList(cbktlb3, CodedValues::IndustryItems(), 0);
+    fillList(cbktlb4, CodedValues::IndustryItems(), 0);
+    connect(cbKtlb1, &TComboBox::Change, this, &TfrmQuelt::cbKtlb1Change);
+}
+
+void TfrmQuelt::FillSubCategories()
+{
+    cbktlb2->clear();
+    cbktlb2->clearEditText();
+    cbktlb2->addItems(CodedValues::SubCategoryTitles(itemsOf(cbKtlbAll), cbKtlb1->ItemIndex()));
+    cbktlb2->SetItemIndex(0);
+}
+
+void TfrmQuelt::cbKtlb1Change()
+{
+    FillSubCategories();
+}
+
+QString TfrmQuelt::MakeSubCategoryCode(int CategoryIndex, int SubIndex)
+{
+    return CodedValues::MakeSubCategoryCode(CategoryIndex, SubIndex);
+}
+
+QString TfrmQuelt::EncodeKey(const QString& key) const
+{
+    if (key == u"kySort1")
+        return CodedValues::EncodeCategory(cbKtlb1->ItemIndex());
+    if (key == u"kySort2")
+        return MakeSubCategoryCode(cbKtlb1->ItemIndex(), cbktlb2->ItemIndex());
+    if (key == u"Place")
+        return CodedValues::EncodeRegion(CityName->ItemIndex(), itemsOf(CountryName));
+    if (key == u"itemLevel")
+        return CodedValues::EncodeItemLevel(cbItemLevel->ItemIndex());
+    if (key == u"schoolrecord")
+        return CodedValues::EncodeSchoolRecord(schoolrecordcomb->ItemIndex());
+    if (key == u"fillTime")
+        return CodedValues::EncodeFillTime(dtpTbrq->DateTime().date());
+    throw EQueltError(QStringLiteral("'%1' is not a coded key").arg(key));
+}
+
+void TfrmQuelt::DecodeKey(const QString& key, const QString& value)
+{
+    if (key == u"kySort1") {
+        cbKtlb1->SetItemIndex(CodedValues::DecodeCategory(value));
+        cbKtlb1Change();
+    } else if (key == u"kySort2") {
+        cbktlb2->SetItemIndex(CodedValues::DecodeSubCategory(value));
+    } else if (key == u"Place") {
+        CityName->SetItemIndex(CodedValues::DecodeRegion(value, itemsOf(CountryName)));
+    } else if (key == u"itemLevel") {
+        cbItemLevel->SetItemIndex(CodedValues::DecodeItemLevel(value));
+    } else if (key == u"schoolrecord") {
+        schoolrecordcomb->SetItemIndex(CodedValues::DecodeSchoolRecord(value));
+    } else if (key == u"fillTime") {
+        dtpTbrq->SetDateTime(CodedValues::DecodeFillTime(value));
+    } else {
+        throw EQueltError(QStringLiteral("'%1' is not a coded key").arg(key));
+    }
+}
+
+bool TfrmQuelt::IsCodedKey(const QString& key)
+{
+    static const QStringList keys = {QStringLiteral("kySort1"),      QStringLiteral("kySort2"),
+                                     QStringLiteral("Place"),        QStringLiteral("itemLevel"),
+                                     QStringLiteral("schoolrecord"), QStringLiteral("fillTime")};
+    return keys.contains(key);
+}

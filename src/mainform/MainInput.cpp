@@ -1,0 +1,133 @@
+// Input rules of the entry sheet: the key filters of the amount and postcode fields and
+// the exit rules of the amount fields.
+#include "UnitMain.h"
+
+#include "Amounts.h"
+#include "Dialogs.h"
+#include "Errors.h"
+#include "FlatEdit.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// The character a key press types: Ctrl with a letter stands for its control character
+// (Ctrl+V is 22), Ctrl+Backspace for DEL. A null character when the key types nothing
+// (arrows, Home, Delete, Tab, function keys).
+QChar typedCharacter(const QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Delete || key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        return QChar();
+    const QString text = event->text();
+    if (text.isEmpty())
+        return QChar();
+    const QChar c = text.front();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) {
+        const char16_t upper = c.toUpper().unicode();
+        if (upper >= u'@' && upper <= u'_')
+            return QChar(char16_t(upper - u'@'));
+        if (c == u'\b')
+            return QChar(char16_t(0x7f));
+    }
+    return c;
+}
+
+// Whether every character of the key press passes the filter.
+bool keyAdmitted(const QKeyEvent* event, bool (*admitted)(QChar))
+{
+    const QChar first = typedCharacter(event);
+    if (first.isNull())
+        return true;
+    if (!admitted(first))
+        return false;
+    const QString text = event->text();
+    for (qsizetype i = 1; i < text.size(); ++i)
+        if (!admitted(text[i]))
+            return false;
+    return true;
+}
+
+// Set while an exit rule puts the focus back into its field: the field the focus had
+// moved to is not being left by the user, so its own exit rule must not run (two
+// malformed amounts would otherwise pull the focus back and forth for ever).
+bool restoringFocus = false;
+
+void reportExitError(const std::exception& error, TFlatEdit* field)
+{
+    // The plain dialog of the platform: the application's title, no icon.
+    Dialogs::message(ErrorMessage(error), QStringLiteral("Quelt"), Dialogs::Icon::None,
+                     Dialogs::Buttons::Ok);
+    restoringFocus = true;
+    field->setFocus(Qt::OtherFocusReason);
+    restoringFocus = false;
+}
+
+} // namespace
+
+void TfrmQuelt::BindInputRules()
+{
+    for (TFlatEdit* field : {edtZtr, edtSqjf, selfFina, edtDwdzyb})
+        field->installEventFilter(this);
+}
+
+void TfrmQuelt::edtZtrExit(TFlatEdit* field)
+{
+    try {
+        if (field->Text().isEmpty())
+            return;
+        field->SetText(FormatAmount(field->Text()));
+    } catch (const std::exception& error) {
+        reportExitError(error, field);
+    }
+}
+
+void TfrmQuelt::edtSqjfExit()
+{
+    try {
+        if (edtSqjf->Text().isEmpty())
+            return;
+        ReadAmount(edtSqjf->Text());
+    } catch (const std::exception& error) {
+        reportExitError(error, edtSqjf);
+    }
+}
+
+bool TfrmQuelt::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool amountField = watched == edtZtr || watched == edtSqjf || watched == selfFina;
+    const bool postcodeField = watched == edtDwdzyb;
+    if ((amountField || postcodeField) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!keyAdmitted(key, amountField ? AmountKeyAdmitted : PostcodeKeyAdmitted)) {
+            // The key still counts for navigation (Enter moves on); it only never types.
+            TBaseForm::eventFilter(watched, event);
+            return true;
+        }
+    } else if (amountField && event->type() == QEvent::FocusOut) {
+        const auto* focus = static_cast<QFocusEvent*>(event);
+        const Qt::FocusReason reason = focus->reason();
+        QWidget* next = QApplication::focusWidget();
+        // Only a move to another control of this window is an exit; the window losing
+        // activation or a popup opening is not.
+        if (!restoringFocus && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::PopupFocusReason && next && next != watched && next->window() == this) {
+            // Run once the focus has settled, so that the rule may put it back.
+            QPointer<TFlatEdit> field = static_cast<TFlatEdit*>(watched);
+            QTimer::singleShot(0, this, [this, field] {
+                if (!field)
+                    return;
+                if (field == edtSqjf)
+                    edtSqjfExit();
+                else
+                    edtZtrExit(field);
+            });
+        }
+    }
+    return TBaseForm::eventFilter(watched, event);
+}

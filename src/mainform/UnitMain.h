@@ -1,0 +1,239 @@
+#pragma once
+
+#include "BaseFrm.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QLabel;
+class QToolBar;
+class QToolButton;
+class TComboBox;
+class TdxButton;
+class TdxDNComboBox;
+class TdxDNScrollBox;
+class TFlatDateTimePicker;
+class TFlatEdit;
+class TFlatMemo;
+class TFlatPanel;
+class TOperateXML;
+class TShape;
+
+// The main window: the application entry sheet with its toolbar and title.
+// Its methods are spread over several files by concern (frame, layout, codes,
+// input rules, validation, attachments, saving, loading, resize).
+class TfrmQuelt : public TBaseForm
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmQuelt(QWidget* parent = nullptr);
+    ~TfrmQuelt() override;
+
+    // --- frame (MainFrame.cpp) ---
+    void FormCreate() override;
+    void InitForm();
+    void btnCutClick();
+    void tbnCloseClick();
+    void tbnLoadClick();
+    void tbnSaveClick();
+
+    // Where the template and the saved-file list live: the executable's folder,
+    // unless a test points it elsewhere. Ends with a separator.
+    static QString ApplicationFolder();
+    static void SetApplicationFolder(const QString& folder); // empty: the executable's
+
+    // --- coded values (MainCodes.cpp) ---
+    void FillSubCategories();
+    void cbKtlb1Change();
+    static QString MakeSubCategoryCode(int CategoryIndex, int SubIndex);
+
+    // --- coded values on the widgets (MainCodes.cpp) ---
+    // The coded keys: "kySort1", "kySort2", "Place", "itemLevel", "schoolrecord", "fillTime".
+    static bool IsCodedKey(const QString& key);
+    // The stored text of a coded key, from its controls' selections.
+    QString EncodeKey(const QString& key) const;
+    // Puts a stored value into its controls. Throws EConvertError when the value does not
+    // read; an index the list lacks leaves it with nothing selected. "kySort1" rebuilds the
+    // sub-category list (cbKtlb1Change), so decode it before "kySort2".
+    void DecodeKey(const QString& key, const QString& value);
+
+    // --- input rules (MainInput.cpp) ---
+    void edtZtrExit(TFlatEdit* field);
+    void edtSqjfExit();
+
+    // --- validation (MainValidate.cpp) ---
+    bool CheckInput();
+
+    // --- attachments (MainAttach.cpp) ---
+    bool AddAttachRow(const QString& text);
+    void dxButton1Click();
+    void btnLlClick(TdxButton* sender);
+    // Copies into FSaveFolder; a copy that fails is added to FFailedCopies.
+    QString CopyAttachFile(const QString& path);
+    QString FSaveFolder;       // the running save's folder, ending with a separator
+    QStringList FFailedCopies; // attachments the running save could not copy
+
+    // --- save and load (MainSave.cpp, MainLoad.cpp) ---
+    void SaveInfo();
+    void LoadInfo();
+
+    // --- resize (MainResize.cpp) ---
+    void FormResize();
+
+    // State the window owns (read by tests).
+    TOperateXML* FXML = nullptr;
+    int FAttachRow = 0;
+    std::unique_ptr<QStringList> FAttachList;
+
+    // --- frame controls ---
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* btnCut = nullptr;
+    QToolButton* tbnLoad = nullptr;
+    QToolButton* tbnSave = nullptr;
+    QToolButton* tbnClose = nullptr;
+    TFlatPanel* panTitle = nullptr;
+    QLabel* lbTitle = nullptr;
+
+    // --- entry sheet containers ---
+    TdxDNScrollBox* dxDNScrollBox1 = nullptr;
+    TFlatPanel* panMain = nullptr;
+    TFlatPanel* FlatPanel1 = nullptr;
+
+    // frame lines and grid shapes
+    TShape* Shape1 = nullptr;
+    TShape* Shape2 = nullptr;
+    TShape* Shape3 = nullptr;
+    TShape* Shape4 = nullptr;
+    TShape* Shape5 = nullptr;
+    TShape* Shape6 = nullptr;
+    TShape* Shape7 = nullptr;
+    TShape* Shape8 = nullptr;
+    TShape* Shape9 = nullptr;
+    TShape* Shape10 = nullptr;
+    TShape* Shape11 = nullptr;
+    TShape* Shape12 = nullptr;
+    TShape* Shape13 = nullptr;
+    TShape* Shape14 = nullptr;
+    TShape* Shape16 = nullptr;
+    TShape* Shape18 = nullptr;
+    TShape* Shape19 = nullptr;
+    TShape* Shape20 = nullptr;
+    TShape* spLeft = nullptr;
+    TShape* spBrush = nullptr;
+    TShape* spCilent = nullptr;
+    TShape* spClient2 = nullptr;
+
+    // input controls
+    TdxDNComboBox* cbKtlb1 = nullptr;
+    TdxDNComboBox* cbktlb2 = nullptr;
+    TdxDNComboBox* cbktlb3 = nullptr;
+    TdxDNComboBox* cbktlb4 = nullptr;
+    TdxDNComboBox* cbKtlbAll = nullptr;
+    TdxDNComboBox* cbItemLevel = nullptr;
+    TdxDNComboBox* CityName = nullptr;
+    TdxDNComboBox* CountryName = nullptr;
+    TdxDNComboBox* schoolrecordcomb = nullptr;
+    TFlatEdit* edtKtmc = nullptr;
+    TFlatEdit* edtSbdw = nullptr;
+    TFlatEdit* edtFdbr = nullptr;
+    TFlatEdit* edtFddbrdh = nullptr;
+    TFlatEdit* edtDwdz = nullptr;
+    TFlatEdit* edtDwdzyb = nullptr;
+    TFlatEdit* edtKtfzr = nullptr;
+    TFlatEdit* edtZgbm = nullptr;
+    TFlatEdit* edtZC = nullptr;
+    TFlatEdit* edtZw = nullptr;
+    TFlatEdit* edtZtr = nullptr;
+    TFlatEdit* edtSqjf = nullptr;
+    TFlatEdit* edtDh = nullptr;
+    TFlatEdit* edtEmail = nullptr;
+    TFlatEdit* edtAttach = nullptr;
+    TFlatEdit* selfFina = nullptr;
+    TFlatEdit* cellphone = nullptr; // lies on the window itself
+    TFlatMemo* meXmyjnr = nullptr;
+    TFlatMemo* meTjcg = nullptr;
+    TFlatDateTimePicker* dtpTbrq = nullptr;
+    TdxButton* btnLl = nullptr;
+    TdxButton* dxButton1 = nullptr;
+
+    // captions
+    QLabel* Label1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* lbSbdw = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label17 = nullptr;
+    QLabel* lbzw = nullptr;
+    QLabel* Label32 = nullptr;
+    QLabel* Label15 = nullptr;
+    QLabel* Label33 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label37 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label20 = nullptr;
+    QLabel* lbdwdzyb = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* lbzgbm = nullptr;
+    QLabel* lbfddbrdh = nullptr;
+    QLabel* Label31 = nullptr;
+    QLabel* lbEmail = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* lbsqjf = nullptr;
+    QLabel* Label19 = nullptr;
+    QLabel* lbItemLevel = nullptr;
+    QLabel* Label30 = nullptr; // on the window, always covered by the sheet
+
+    // unit labels
+    QLabel* Label25 = nullptr;
+    QLabel* lbDw = nullptr;
+    QLabel* Label34 = nullptr;
+
+    // required markers
+    QLabel* Label23 = nullptr;
+    QLabel* Label24 = nullptr;
+    QLabel* lbItemLevel1 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* lbFddbrdh1 = nullptr;
+    QLabel* lbSbdw1 = nullptr;
+    QLabel* Label40 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* lbZgbm1 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* lbDwdzyb1 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label28 = nullptr;
+    QLabel* Label27 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lbZw1 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLabel* Label29 = nullptr;
+    QLabel* Label22 = nullptr;
+    QLabel* lbSqjf1 = nullptr;
+    QLabel* Label35 = nullptr;
+    QLabel* Label18 = nullptr;
+    QLabel* Label21 = nullptr;
+    QLabel* Label26 = nullptr;
+    QLabel* Label36 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // --- layout on resize (MainResize.cpp): lays out once more when first shown ---
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // --- frame (MainFrame.cpp) ---
+    void CreateFrame();
+    // --- layout (MainLayout.cpp): creates the sheet's containers and controls ---
+    void CreateSheet();
+    // --- coded values (MainCodes.cpp): fills the coded lists, binds the cascade ---
+    void FillCodedLists();
+    // --- input rules (MainInput.cpp): key filters and exit rules ---
+    void BindInputRules();
+    // --- attachments (MainAttach.cpp): binds the browse and add buttons ---
+    void BindAttachRows();
+};

@@ -1,0 +1,49 @@
+#include "AttachValue.h"
+
+#include "SavePaths.h"
+#include "TextRules.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+void SplitText(const QString& separator, const QString& text, QStringList& list)
+{
+    list.clear();
+    QStringView rest(text);
+    if (!separator.isEmpty()) {
+        qsizetype at;
+        while ((at = rest.indexOf(separator)) >= 0) {
+            list << TrimText(rest.first(at));
+            rest = rest.sliced(at + separator.size());
+        }
+    }
+    list << TrimText(rest);
+}
+
+TAttachPlan PlanAttachments(const QString& firstRowText, const QStringList& attachList)
+{
+    TAttachPlan plan;
+    plan.Value = firstRowText;
+    if (!attachList.isEmpty() && !attachList.first().isEmpty())
+        plan.Copies << attachList.first();
+    for (qsizetype k = 1; k < attachList.size(); ++k) {
+        if (plan.Value.isEmpty() || attachList[k].isEmpty())
+            continue;
+        plan.Copies << attachList[k];
+        plan.Value += u';' + FileNamePart(attachList[k]);
+    }
+    return plan;
+}
+
+bool IsSafeAttachName(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && FileNamePart(name) == name;
+}
+
+QString AttachSourcePath(const QString& applicationFile, const QString& name)
+{
+    if (!IsSafeAttachName(name))
+        return QString();
+    const QString folder = QFileInfo(applicationFile).absolutePath();
+    return QDir::toNativeSeparators(QDir(folder).filePath(name));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// An error a command reports to the user: the forms catch it at the command's top level
+// and show its message.
+class EQueltError : public std::runtime_error
+{
+public:
+    explicit EQueltError(const QString& message)
+        : std::runtime_error(message.toStdString()), FMessage(message)
+    {
+    }
+    const QString& Message() const { return FMessage; }
+
+private:
+    QString FMessage;
+};
+
+// A text that does not read as the number or date it must be.
+class EConvertError : public EQueltError
+{
+public:
+    using EQueltError::EQueltError;
+};
+
+// Message of any error caught at a command's top level.
+inline QString ErrorMessage(const std::exception& error)
+{
+    if (const auto* own = dynamic_cast<const EQueltError*>(&error))
+        return own->Message();
+    return QString::fromLocal8Bit(error.what());
+}

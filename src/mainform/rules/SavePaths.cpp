@@ -1,0 +1,37 @@
+#include "SavePaths.h"
+
+#include <QDir>
+
+QString FileNamePart(const QString& path)
+{
+    qsizetype i = path.size();
+    while (i > 0) {
+        const QChar c = path[i - 1];
+        if (c == u'/' || c == u'\\' || c == u':')
+            break;
+        --i;
+    }
+    return path.sliced(i);
+}
+
+TSaveTarget SaveTargetFor(const QString& chosenPath)
+{
+    // Split at the platform's own separators only: on this system a "\" or ":" may be
+    // part of a folder's name.
+    const QString path = QDir::fromNativeSeparators(chosenPath);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString folder = path.left(slash + 1);
+    const QString name = path.sliced(slash + 1);
+
+    const qsizetype dot = name.indexOf(u'.');
+    const bool hasExtension = dot >= 0;
+    QString saveFolder = folder + (hasExtension ? name.left(dot) : name);
+    if (!saveFolder.endsWith(u'/'))
+        saveFolder += u'/';
+
+    TSaveTarget target;
+    target.Folder = QDir::toNativeSeparators(saveFolder);
+    target.FileName = QDir::toNativeSeparators(saveFolder + name +
+                                               (hasExtension ? QString() : QStringLiteral(".xml")));
+    return target;
+}

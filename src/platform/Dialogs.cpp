@@ -1,0 +1,108 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace Dialogs {
+
+namespace {
+
+QMessageBox::Icon toQt(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Warning:
+        return QMessageBox::Warning;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Critical:
+        return QMessageBox::Critical;
+    case Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class QtBackend final : public Backend
+{
+public:
+    Answer message(const Message& m) override
+    {
+        // No owner window, as the program's messages always had.
+        QMessageBox box(toQt(m.icon), m.caption, m.text,
+                        m.buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                    : QMessageBox::Ok);
+        switch (box.exec()) {
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        case QMessageBox::Ok:
+            return Answer::Ok;
+        default:
+            return Answer::Cancel;
+        }
+    }
+
+    QString openFile(const FileRequest& r) override
+    {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.caption, r.directory,
+                                            r.filter);
+    }
+
+    QString saveFile(const FileRequest& r) override
+    {
+        // No overwrite question: the program never asked before replacing a file.
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), r.caption,
+                                            QDir(r.directory).filePath(r.fileName), r.filter,
+                                            nullptr, QFileDialog::DontConfirmOverwrite);
+    }
+
+    int exec(QDialog& dialog) override { return dialog.exec(); }
+};
+
+QtBackend& realBackend()
+{
+    static QtBackend instance;
+    return instance;
+}
+
+Backend* current = nullptr;
+
+} // namespace
+
+Backend& backend()
+{
+    return current ? *current : realBackend();
+}
+
+void setBackend(Backend* replacement)
+{
+    current = replacement;
+}
+
+Answer message(const QString& text, const QString& caption, Icon icon, Buttons buttons)
+{
+    return backend().message(Message{text, caption, icon, buttons});
+}
+
+QString openFile(const FileRequest& request)
+{
+    return backend().openFile(request);
+}
+
+QString saveFile(const FileRequest& request)
+{
+    return backend().saveFile(request);
+}
+
+int exec(QDialog& dialog)
+{
+    return backend().exec(dialog);
+}
+
+} // namespace Dialogs

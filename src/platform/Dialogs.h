@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// Every message box, file dialog and modal dialog of the program goes through here,
+// so tests can answer them without a modal window ever opening.
+namespace Dialogs {
+
+enum class Icon { None, Information, Warning, Question, Critical };
+enum class Buttons { Ok, YesNo };
+enum class Answer { Ok, Yes, No, Cancel };
+
+struct Message
+{
+    QString text;
+    QString caption;
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+};
+
+struct FileRequest
+{
+    QString caption;
+    QString directory; // folder shown first
+    QString fileName;  // proposed name (save dialog)
+    QString filter;    // "Description (*.ext)" entries separated by ";;"
+};
+
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+    virtual Answer message(const Message& message) = 0;
+    // Empty result: the user cancelled.
+    virtual QString openFile(const FileRequest& request) = 0;
+    virtual QString saveFile(const FileRequest& request) = 0;
+    // Runs a modal dialog and gives its result code (QDialog::DialogCode or a done() value).
+    virtual int exec(QDialog& dialog) = 0;
+};
+
+// The backend in use; the real one shows Qt's dialogs.
+Backend& backend();
+// Replaces the backend (tests); nullptr restores the real one. Not owned.
+void setBackend(Backend* replacement);
+
+// Shorthands used by the forms.
+Answer message(const QString& text, const QString& caption, Icon icon, Buttons buttons = Buttons::Ok);
+QString openFile(const FileRequest& request);
+QString saveFile(const FileRequest& request);
+int exec(QDialog& dialog);
+
+} // namespace Dialogs

@@ -1,0 +1,108 @@
+#include "FlatEdit.h"
+
+#include "LineByteLimit.h"
+
+#include <QFocusEvent>
+#include <QLocale>
+#include <QPainter>
+
+TCustomFlatEdit::TCustomFlatEdit(QWidget* parent)
+    : QLineEdit(parent), FLimit(new TByteLimitValidator(this))
+{
+    setValidator(FLimit);
+    // The border is ours; the style's frame would add a second one.
+    setFrame(false);
+    setTextMargins(2, 0, 2, 0);
+    updateBackground();
+}
+
+void TCustomFlatEdit::SetColorFocused(const QColor& color)
+{
+    FColors.focused = color;
+    updateBackground();
+}
+
+void TCustomFlatEdit::SetColorBorder(const QColor& color)
+{
+    FColors.border = color;
+    update();
+}
+
+void TCustomFlatEdit::SetColorFlat(const QColor& color)
+{
+    FColors.flat = color;
+    updateBackground();
+}
+
+void TCustomFlatEdit::SetMaxLength(int bytes)
+{
+    FLimit->SetMaxBytes(bytes);
+}
+
+int TCustomFlatEdit::MaxLength() const
+{
+    return FLimit->MaxBytes();
+}
+
+void TCustomFlatEdit::focusInEvent(QFocusEvent* event)
+{
+    FFocused = true;
+    updateBackground();
+    QLineEdit::focusInEvent(event);
+}
+
+void TCustomFlatEdit::focusOutEvent(QFocusEvent* event)
+{
+    // A context menu takes the focus for a moment; the field is still the one being edited.
+    if (event->reason() != Qt::PopupFocusReason) {
+        FFocused = false;
+        updateBackground();
+    }
+    QLineEdit::focusOutEvent(event);
+}
+
+void TCustomFlatEdit::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    flatlook::drawBorder(painter, rect(), FColors.border);
+}
+
+void TCustomFlatEdit::updateBackground()
+{
+    flatlook::applyBackground(this, FColors, FFocused);
+}
+
+TFlatSpinEditFloat::TFlatSpinEditFloat(QWidget* parent) : TCustomFlatEdit(parent)
+{
+    SetValue(0);
+}
+
+double TFlatSpinEditFloat::Value() const
+{
+    bool ok = false;
+    const double value = QLocale::system().toDouble(text().trimmed(), &ok);
+    return ok ? value : 0.0;
+}
+
+void TFlatSpinEditFloat::SetValue(double value)
+{
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    setText(locale.toString(value, 'g', 15));
+}
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent), FLimit(new TByteLimitValidator(this))
+{
+    setValidator(FLimit);
+}
+
+void TEdit::SetMaxLength(int bytes)
+{
+    FLimit->SetMaxBytes(bytes);
+}
+
+int TEdit::MaxLength() const
+{
+    return FLimit->MaxBytes();
+}

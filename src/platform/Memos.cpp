@@ -1,0 +1,221 @@
+#include "Memos.h"
+
+#include "ByteLimit.h"
+#include "Cp936.h"
+
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QTextBlock>
+
+namespace {
+
+// Inside the document a line break is a paragraph separator: one character that code
+// page 936 counts as two bytes, exactly the CR LF it stands for.
+QString toDocumentBreaks(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QString(QChar::ParagraphSeparator));
+    text.replace(QLatin1Char('\r'), QChar::ParagraphSeparator);
+    text.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
+    return text;
+}
+
+// Each block caches its byte count in its user state, so a keystroke costs a sum over
+// the lines instead of encoding the whole text again.
+qsizetype blockBytes(QTextBlock block)
+{
+    if (block.userState() < 0)
+        block.setUserState(int(cp936::byteLength(block.text())));
+    return block.userState();
+}
+
+} // namespace
+
+TCustomMemo::TCustomMemo(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { recountBlocks(position, added); });
+}
+
+void TCustomMemo::recountBlocks(int position, int added)
+{
+    // Only the blocks the change touched can hold a stale count.
+    QTextDocument* doc = document();
+    QTextBlock block = doc->findBlock(position);
+    const QTextBlock last = doc->findBlock(position + added);
+    while (block.isValid()) {
+        block.setUserState(int(cp936::byteLength(block.text())));
+        if (block == last)
+            break;
+        block = block.next();
+    }
+}
+
+qsizetype TCustomMemo::ByteLength() const
+{
+    const QTextDocument* doc = document();
+    qsizetype bytes = 2 * (doc->blockCount() - 1);
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        bytes += blockBytes(block);
+    return bytes;
+}
+
+QString TCustomMemo::Text() const
+{
+    QStringList lines;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        lines << block.text();
+    return lines.join(QLatin1String("\r\n"));
+}
+
+void TCustomMemo::SetText(const QString& text)
+{
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    setPlainText(plain);
+}
+
+QStringList TCustomMemo::Lines() const
+{
+    QStringList lines;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        lines << block.text();
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+qsizetype TCustomMemo::room() const
+{
+    const QString selected = textCursor().selectedText(); // breaks come as U+2029
+    return FMaxBytes - (ByteLength() - cp936::byteLength(selected));
+}
+
+void TCustomMemo::keyPressEvent(QKeyEvent* event)
+{
+    const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QString typed = event->text();
+    const bool printable =
+        !typed.isEmpty() && (typed.front().isPrint() || typed.front() == QLatin1Char('\t'));
+    if (FMaxBytes > 0 && !isReadOnly() && (lineBreak || printable)) {
+        const QString insert = lineBreak ? QString(QChar::ParagraphSeparator) : typed;
+        const qsizetype need = cp936::byteLength(insert);
+        // Cheap test first: no character takes more than two bytes.
+        const bool surelyFits = 2 * (document()->characterCount() - 1) + need <= FMaxBytes;
+        if (!surelyFits) {
+            const qsizetype space = room();
+            if (need > space) {
+                const QString kept = bytelimit::fitInsertion(insert, space);
+                if (!kept.isEmpty()) {
+                    textCursor().insertText(kept);
+                    ensureCursorVisible();
+                }
+                event->accept();
+                return;
+            }
+        }
+    }
+    // Shift+Enter would break the line inside its paragraph; a memo knows lines only.
+    if (lineBreak && (event->modifiers() & Qt::ShiftModifier)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        typed, event->isAutoRepeat(), ushort(event->count()));
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TCustomMemo::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = toDocumentBreaks(event->commitString());
+    if (FMaxBytes == 0 || commit.isEmpty() || cp936::byteLength(commit) <= room()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent cut(event->preeditString(), event->attributes());
+    cut.setCommitString(bytelimit::fitInsertion(commit, room()), event->replacementStart(),
+                        event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&cut);
+    event->setAccepted(cut.isAccepted());
+}
+
+void TCustomMemo::insertFromMimeData(const QMimeData* source)
+{
+    if (isReadOnly() || !source || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QString text = toDocumentBreaks(source->text());
+    if (FMaxBytes > 0)
+        text = bytelimit::fitInsertion(text, room());
+    if (!text.isEmpty()) {
+        textCursor().insertText(text);
+        ensureCursorVisible();
+    }
+}
+
+TFlatMemo::TFlatMemo(QWidget* parent) : TCustomMemo(parent)
+{
+    // A one-pixel frame keeps the contents inside the border we paint.
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    updateBackground();
+}
+
+void TFlatMemo::SetColorFocused(const QColor& color)
+{
+    FColors.focused = color;
+    updateBackground();
+}
+
+void TFlatMemo::SetColorBorder(const QColor& color)
+{
+    FColors.border = color;
+    update();
+}
+
+void TFlatMemo::SetColorFlat(const QColor& color)
+{
+    FColors.flat = color;
+    updateBackground();
+}
+
+bool TFlatMemo::event(QEvent* event)
+{
+    // The frame of the scroll area itself (the viewport paints apart from it).
+    if (event->type() == QEvent::Paint) {
+        QPainter painter(this);
+        flatlook::drawBorder(painter, rect(), FColors.border, lineWidth());
+        return true;
+    }
+    return TCustomMemo::event(event);
+}
+
+void TFlatMemo::focusInEvent(QFocusEvent* event)
+{
+    FFocused = true;
+    updateBackground();
+    TCustomMemo::focusInEvent(event);
+}
+
+void TFlatMemo::focusOutEvent(QFocusEvent* event)
+{
+    if (event->reason() != Qt::PopupFocusReason) {
+        FFocused = false;
+        updateBackground();
+    }
+    TCustomMemo::focusOutEvent(event);
+}
+
+void TFlatMemo::updateBackground()
+{
+    flatlook::applyBackground(this, FColors, FFocused);
+}

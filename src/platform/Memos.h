@@ -1,0 +1,83 @@
+#pragma once
+
+#include "FlatLook.h"
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+// Multi-line edit whose text is lines joined by CR LF. The length limit counts
+// code-page-936 bytes, a line break as the two bytes of CR LF, and applies to what the
+// user types, pastes, drops or commits through an input method; text set by the program
+// is shown whole. Tab moves the focus instead of typing a tab.
+class TCustomMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TCustomMemo(QWidget* parent = nullptr);
+
+    // The lines joined by "\r\n", nothing after the last one.
+    QString Text() const;
+    // CR LF, a lone CR or a lone LF ends a line.
+    void SetText(const QString& text);
+    // The lines; a last empty line (text ending in a line break) is not counted.
+    QStringList Lines() const;
+    void ClearLines() { clear(); }
+
+    // 0: no limit.
+    void SetMaxLength(int bytes) { FMaxBytes = bytes < 0 ? 0 : bytes; }
+    int MaxLength() const { return FMaxBytes; }
+    // Bytes of Text() in code page 936.
+    qsizetype ByteLength() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void recountBlocks(int position, int added);
+    // Bytes the user may still add with the current selection replaced.
+    qsizetype room() const;
+
+    int FMaxBytes = 0;
+};
+
+class TMemo : public TCustomMemo
+{
+    Q_OBJECT
+
+public:
+    explicit TMemo(QWidget* parent = nullptr) : TCustomMemo(parent) {}
+};
+
+// Flat memo: white when idle, its focus colour while focused, a thin border, the
+// vertical scroll bar always shown and lines wrapped at the width.
+class TFlatMemo : public TCustomMemo
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor ColorFocused READ ColorFocused WRITE SetColorFocused)
+    Q_PROPERTY(QColor ColorBorder READ ColorBorder WRITE SetColorBorder)
+    Q_PROPERTY(QColor ColorFlat READ ColorFlat WRITE SetColorFlat)
+
+public:
+    explicit TFlatMemo(QWidget* parent = nullptr);
+
+    QColor ColorFocused() const { return FColors.focused; }
+    void SetColorFocused(const QColor& color);
+    QColor ColorBorder() const { return FColors.border; }
+    void SetColorBorder(const QColor& color);
+    QColor ColorFlat() const { return FColors.flat; }
+    void SetColorFlat(const QColor& color);
+
+protected:
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void updateBackground();
+
+    FlatColors FColors;
+    bool FFocused = false;
+};

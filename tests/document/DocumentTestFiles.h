@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+// A fresh folder for each test, and the few file operations the tests need.
+class DocumentFiles : public ::testing::Test
+{
+protected:
+    QString path(const QString& name) const { return FDir.filePath(name); }
+
+    QString write(const QString& name, const QByteArray& bytes) const
+    {
+        const QString file = path(name);
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly)) << file.toStdString();
+        EXPECT_EQ(out.write(bytes), bytes.size());
+        return file;
+    }
+
+    // Text written in the given encoding (UTF-8 by default), as a file would hold it.
+    QString writeText(const QString& name, const QString& text, const char* encoding = "UTF-8")
+    {
+        QStringEncoder encoder(encoding);
+        EXPECT_TRUE(encoder.isValid()) << encoding;
+        const QByteArray bytes = encoder.encode(text);
+        EXPECT_FALSE(encoder.hasError()) << encoding;
+        return write(name, bytes);
+    }
+
+    static QByteArray read(const QString& file)
+    {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            return {};
+        return in.readAll();
+    }
+
+    QStringList entries() const
+    {
+        return QDir(FDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+private:
+    QTemporaryDir FDir;
+};
+
+inline QString testData(const QString& name)
+{
+    return QStringLiteral(QUELT_DOCUMENT_TEST_DATA "/") + name;
+}
+
+// One record element in the compact positional form: attribute, then three children.
+inline QString recordXml(const QString& key, const QString& extra, const QString& value,
+                         const QString& limit)
+{
+    return QStringLiteral("<Field key=\"%1\"><Caption>%2</Caption><Value>%3</Value>"
+                          "<MaxLength>%4</MaxLength></Field>")
+        .arg(key, extra, value, limit);
+}
+
+inline QString documentXml(const QString& records,
+                           const QString& encoding = QStringLiteral("UTF-8"))
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"%1\"?>\n<Application>%2</Application>\n")
+        .arg(encoding, records);
+}
+
+// PrintTo for QString, so failures show the text.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <sys/types.h>
+
+// A private Xvfb for one test: picks a free display itself and stops with the object.
+class XServer
+{
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool running() const { return FPid > 0 && !FDisplay.isEmpty(); }
+    // ":N"
+    const QString& display() const { return FDisplay; }
+
+private:
+    pid_t FPid = -1;
+    QString FDisplay;
+};

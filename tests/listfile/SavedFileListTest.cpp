@@ -1,0 +1,163 @@
+#include "SavedFileList.h"
+
+#include "Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ParseCase
+{
+    const char* name;
+    QByteArray content;
+    QStringList lines;
+};
+
+class ParseSavedFileListTest : public ::testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(ParseSavedFileListTest, SplitsAtEveryLineEnd)
+{
+    EXPECT_EQ(ParseSavedFileList(GetParam().content), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineRules, ParseSavedFileListTest,
+    ::testing::Values(
+        ParseCase{"EmptyFileHasNoLines", "", {}},
+        ParseCase{"CrLf", "/a/x.xml\r\n/b/y.xml\r\n", {"/a/x.xml", "/b/y.xml"}},
+        ParseCase{"LoneLf", "/a/x.xml\n/b/y.xml\n", {"/a/x.xml", "/b/y.xml"}},
+        ParseCase{"LoneCr", "/a/x.xml\r/b/y.xml\r", {"/a/x.xml", "/b/y.xml"}},
+        ParseCase{"LastLineWithoutEnding", "/a/x.xml\r\n/b/y.xml", {"/a/x.xml", "/b/y.xml"}},
+        ParseCase{"OnlyLineEndsGiveBlankLines", "\r\n\r\n", {"", ""}},
+        ParseCase{"LfThenCrAreTwoEnds", "a\n\rb", {"a", "", "b"}},
+        ParseCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}},
+        ParseCase{"BlanksAroundKept", "  /a/x.xml \t\r\n", {"  /a/x.xml \t"}},
+        ParseCase{"DuplicatesKept", "a\r\na\r\n", {"a", "a"}},
+        ParseCase{"Utf8Path",
+                  "/数据/张三(单位)/张三(单位).xml\r\n",
+                  {QStringLiteral("/数据/张三(单位)/张三(单位).xml")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FormatSavedFileList, EveryLineEndsWithCrLf)
+{
+    EXPECT_EQ(FormatSavedFileList({}), QByteArray());
+    EXPECT_EQ(FormatSavedFileList({"a", "", " b "}), QByteArray("a\r\n\r\n b \r\n"));
+    EXPECT_EQ(FormatSavedFileList({QStringLiteral("/数据/x.xml")}),
+              QStringLiteral("/数据/x.xml\r\n").toUtf8());
+}
+
+TEST(FormatSavedFileList, ReadsBackWhatItWrote)
+{
+    const QStringList lines{"  /a/x.xml", "", QStringLiteral("/数据/y.xml")};
+    EXPECT_EQ(ParseSavedFileList(FormatSavedFileList(lines)), lines);
+}
+
+struct AddCase
+{
+    const char* name;
+    QStringList before;
+    QString path;
+    bool added;
+};
+
+class AddSavedFileTest : public ::testing::TestWithParam<AddCase>
+{
+};
+
+TEST_P(AddSavedFileTest, AppendsOnlyUnlistedPaths)
+{
+    QStringList lines = GetParam().before;
+    EXPECT_EQ(AddSavedFile(lines, GetParam().path), GetParam().added);
+    QStringList expected = GetParam().before;
+    if (GetParam().added)
+        expected << GetParam().path;
+    EXPECT_EQ(lines, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveRule, AddSavedFileTest,
+    ::testing::Values(AddCase{"EmptyList", {}, "/d/a/a.xml", true},
+                      AddCase{"AlreadyListed", {"/d/b.xml", "/d/a/a.xml"}, "/d/a/a.xml", false},
+                      AddCase{"ListedWithBlanksAround", {" \t/d/a/a.xml  "}, "/d/a/a.xml", false},
+                      AddCase{"PathWithBlanksAddedUntrimmed", {"/d/b.xml"}, " /d/a/a.xml", true},
+                      AddCase{"DiffersInLetterCase", {"/d/A/A.xml"}, "/d/a/a.xml", true},
+                      AddCase{"FullWidthSpaceIsNotTrimmed",
+                              {QStringLiteral("/d/a/a.xml\u3000")},
+                              "/d/a/a.xml",
+                              true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RemoveSavedFile, RemovesFirstEqualLineIgnoringCase)
+{
+    QStringList lines{"/d/b.xml", "/D/A/A.XML", "/d/c.xml", "/d/a/a.xml"};
+    EXPECT_TRUE(RemoveSavedFile(lines, "/d/a/a.xml"));
+    EXPECT_EQ(lines, (QStringList{"/d/b.xml", "/d/c.xml", "/d/a/a.xml"}));
+}
+
+TEST(RemoveSavedFile, LeavesListWithoutMatch)
+{
+    // The whole line counts: blanks around it make it another line.
+    QStringList lines{" /d/a/a.xml", "/d/a/a.xml.bak"};
+    EXPECT_FALSE(RemoveSavedFile(lines, "/d/a/a.xml"));
+    EXPECT_EQ(lines, (QStringList{" /d/a/a.xml", "/d/a/a.xml.bak"}));
+}
+
+class SavedFileListFileTest : public ::testing::Test
+{
+protected:
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    QByteArray bytes(const QString& name) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(SavedFileListFileTest, WriteThenReadWhole)
+{
+    const QString list = path("SavePath.txt");
+    WriteSavedFileList(list, {"/d/a/a.xml", QStringLiteral("/d/张三/张三.xml")});
+    EXPECT_EQ(bytes("SavePath.txt"), QStringLiteral("/d/a/a.xml\r\n/d/张三/张三.xml\r\n").toUtf8());
+    EXPECT_EQ(ReadSavedFileList(list),
+              (QStringList{"/d/a/a.xml", QStringLiteral("/d/张三/张三.xml")}));
+
+    // Written whole: a shorter list leaves nothing of the longer one behind.
+    WriteSavedFileList(list, {"/x"});
+    EXPECT_EQ(bytes("SavePath.txt"), QByteArray("/x\r\n"));
+    WriteSavedFileList(list, {});
+    EXPECT_EQ(bytes("SavePath.txt"), QByteArray());
+}
+
+TEST_F(SavedFileListFileTest, MissingFileThrowsNamingIt)
+{
+    const QString list = path("SavePath.txt");
+    try {
+        ReadSavedFileList(list);
+        FAIL() << "no error for a missing file";
+    } catch (const EQueltError& e) {
+        EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(list))) << e.what();
+    }
+}
+
+TEST_F(SavedFileListFileTest, FailedWriteThrowsAndLeavesNothing)
+{
+    // A folder in the list's place: the write cannot replace it.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("SavePath.txt"));
+    EXPECT_THROW(WriteSavedFileList(path("SavePath.txt"), {"/a"}), EQueltError);
+    EXPECT_TRUE(QFileInfo(path("SavePath.txt")).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // A folder that does not exist.
+    EXPECT_THROW(WriteSavedFileList(path("none/SavePath.txt"), {"/a"}), EQueltError);
+    EXPECT_FALSE(QFileInfo::exists(path("none")));
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// Attachment rows through the real window: adding rows, their place and tab order, and
+// choosing files for them.
+#include "SheetWindow.h"
+
+#include "Buttons.h"
+#include "Combos.h"
+#include "FlatEdit.h"
+#include "Panels.h"
+#include "ScrollBox.h"
+
+namespace {
+
+class AttachRowsTest : public SheetWindow
+{
+protected:
+    TFlatEdit* rowEdit(int n) const
+    {
+        return form->FlatPanel1->findChild<TFlatEdit*>(QStringLiteral("edtAttach%1").arg(n),
+                                                       Qt::FindDirectChildrenOnly);
+    }
+    TdxButton* rowButton(int n) const
+    {
+        return form->FlatPanel1->findChild<TdxButton*>(QStringLiteral("btnLl%1").arg(n),
+                                                       Qt::FindDirectChildrenOnly);
+    }
+    void addRows(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            QTest::mouseClick(form->dxButton1, Qt::LeftButton);
+    }
+    // Presses a browse button with the open dialog answering path ("" = cancel).
+    void choose(TdxButton* button, const QString& path)
+    {
+        dialogs.openFiles.push_back(path);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(dialogs.openFiles.empty());
+    }
+    QStringList attachList() const { return *form->FAttachList; }
+};
+
+TEST_F(AttachRowsTest, RowsStackUnderTheFirst)
+{
+    ASSERT_EQ(form->FAttachRow, 1);
+    addRows(3);
+    EXPECT_EQ(form->FAttachRow, 4);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        TFlatEdit* edit = rowEdit(n);
+        TdxButton* button = rowButton(n);
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(button, nullptr);
+        // 535 / 530 for row 1, then 27 / 26 further down per row.
+        EXPECT_EQ(edit->geometry(), QRect(141, 535 + 27 * (n - 1), 559, 19));
+        EXPECT_EQ(button->geometry(), QRect(705, 530 + 26 * (n - 1), 73, 21));
+        EXPECT_EQ(button->text(), QStringLiteral("浏  览"));
+        EXPECT_EQ(edit->text(), QString());
+        EXPECT_EQ(edit->ColorBorder(), QColor(0xC0, 0xC0, 0xC0));
+        EXPECT_EQ(edit->ColorFocused(), QColor(Qt::white));
+        EXPECT_FALSE(edit->isHidden());
+        EXPECT_FALSE(button->isHidden());
+        EXPECT_EQ(edit->window(), form.get());
+    }
+    EXPECT_TRUE(attachList().isEmpty());
+}
+
+TEST_F(AttachRowsTest, RowTakesGivenTextExactly)
+{
+    EXPECT_TRUE(form->AddAttachRow(QString()));
+    EXPECT_TRUE(form->AddAttachRow(QStringLiteral(" 附件 二.doc ")));
+    EXPECT_EQ(rowEdit(1)->text(), QString());
+    EXPECT_EQ(rowEdit(2)->text(), QStringLiteral(" 附件 二.doc "));
+}
+
+TEST_F(AttachRowsTest, EachRowRaisesScrollRangeAndScrollsToBottom)
+{
+    showActive();
+    const int range = form->dxDNScrollBox1->VertRange();
+    for (int n = 1; n <= 6; ++n) {
+        addRows(1);
+        EXPECT_EQ(form->dxDNScrollBox1->VertRange(), range + 28 * n);
+        const int bottom =
+            std::max(0, form->dxDNScrollBox1->VertRange() - form->dxDNScrollBox1->VisibleHeight());
+        EXPECT_EQ(form->dxDNScrollBox1->VertPosition(), bottom) << n;
+    }
+    EXPECT_GT(form->dxDNScrollBox1->VertPosition(), 0);
+}
+
+TEST_F(AttachRowsTest, NewRowsJoinTabOrderBeforeCellphone)
+{
+    showActive();
+    addRows(2);
+    form->schoolrecordcomb->setFocus();
+    const QList<QWidget*> expected = {rowEdit(1),   rowButton(1),    rowEdit(2),
+                                      rowButton(2), form->cellphone, form->cbKtlb1};
+    for (QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next)
+            << "expected " << next->objectName().toStdString() << ", got "
+            << (QApplication::focusWidget()
+                    ? QApplication::focusWidget()->objectName().toStdString()
+                    : std::string("nothing"));
+    }
+    // And back.
+    form->cellphone->setFocus();
+    QTest::keyClick(form->cellphone, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), rowButton(2));
+}
+
+TEST_F(AttachRowsTest, FirstRowShowsNameAndKeepsOnePath)
+{
+    choose(form->btnLl, QStringLiteral("/home/u/文档/计划书.doc"));
+    EXPECT_EQ(form->edtAttach->text(), QStringLiteral("计划书.doc"));
+    EXPECT_EQ(attachList(), QStringList{QStringLiteral("/home/u/文档/计划书.doc")});
+    ASSERT_EQ(dialogs.openRequests.size(), 1u);
+    // Every file, those without a dot included.
+    EXPECT_EQ(dialogs.openRequests[0].filter, QStringLiteral("*.* (*)"));
+
+    choose(form->btnLl, QStringLiteral("/srv/b/second"));
+    EXPECT_EQ(form->edtAttach->text(), QStringLiteral("second"));
+    EXPECT_EQ(attachList(), QStringList{QStringLiteral("/srv/b/second")});
+}
+
+TEST_F(AttachRowsTest, CancelChangesNothing)
+{
+    choose(form->btnLl, QStringLiteral("/a/one.doc"));
+    addRows(1);
+    choose(form->btnLl, QString());
+    choose(rowButton(1), QString());
+    EXPECT_EQ(form->edtAttach->text(), QStringLiteral("one.doc"));
+    EXPECT_EQ(rowEdit(1)->text(), QString());
+    EXPECT_EQ(attachList(), QStringList{QStringLiteral("/a/one.doc")});
+}
+
+TEST_F(AttachRowsTest, CreatedRowButtonBrowsesForItsRow)
+{
+    addRows(2);
+    choose(form->btnLl, QStringLiteral("/a/zero.doc"));
+    choose(rowButton(1), QStringLiteral("/a/one.doc"));
+    choose(rowButton(2), QStringLiteral("/a/two.doc"));
+    EXPECT_EQ(rowEdit(1)->text(), QStringLiteral("one.doc"));
+    EXPECT_EQ(rowEdit(2)->text(), QStringLiteral("two.doc"));
+    EXPECT_EQ(attachList(), (QStringList{"/a/zero.doc", "/a/one.doc", "/a/two.doc"}));
+    // Choosing again on a row replaces its position.
+    choose(rowButton(1), QStringLiteral("/b/uno.doc"));
+    EXPECT_EQ(attachList(), (QStringList{"/a/zero.doc", "/b/uno.doc", "/a/two.doc"}));
+}
+
+TEST_F(AttachRowsTest, PositionsAppendedWhenListIsShorter)
+{
+    addRows(12);
+    // Row 1 first, while the list is empty: its path takes position 0.
+    choose(rowButton(1), QStringLiteral("/a/one.doc"));
+    EXPECT_EQ(attachList(), QStringList{"/a/one.doc"});
+    // The first row then replaces it.
+    choose(form->btnLl, QStringLiteral("/a/zero.doc"));
+    EXPECT_EQ(attachList(), QStringList{"/a/zero.doc"});
+    // Row 3 with one entry: appended as position 1.
+    choose(rowButton(3), QStringLiteral("/a/three.doc"));
+    EXPECT_EQ(attachList(), (QStringList{"/a/zero.doc", "/a/three.doc"}));
+    // Row 12: all its digits count; appended while the list is short.
+    choose(rowButton(12), QStringLiteral("/a/twelve.doc"));
+    EXPECT_EQ(rowEdit(12)->text(), QStringLiteral("twelve.doc"));
+    EXPECT_EQ(rowEdit(1)->text(), QStringLiteral("one.doc"));
+    EXPECT_EQ(attachList().size(), 3);
+    EXPECT_EQ(attachList().last(), QStringLiteral("/a/twelve.doc"));
+    // Once the list reaches position 12 the row replaces it.
+    while (form->FAttachList->size() < 13)
+        form->FAttachList->append(QString());
+    choose(rowButton(12), QStringLiteral("/b/zwoelf.doc"));
+    EXPECT_EQ(attachList().size(), 13);
+    EXPECT_EQ(attachList().at(12), QStringLiteral("/b/zwoelf.doc"));
+}
+
+TEST_F(AttachRowsTest, BrowseErrorShowsErrorBoxAndLeavesRest)
+{
+    // A button that names no row: the error shows as the application's error box.
+    auto* stray = new TdxButton(form->FlatPanel1);
+    stray->setObjectName(QStringLiteral("btnLlx"));
+    dialogs.openFiles.push_back(QStringLiteral("/a/x.doc"));
+    form->btnLlClick(stray);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, Dialogs::Icon::Critical);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("'x'")));
+    EXPECT_TRUE(attachList().isEmpty());
+}
+
+TEST_F(AttachRowsTest, AddReportsMissingAnchor)
+{
+    addRows(1);
+    // The row above has lost its name: the new row has nothing to stand under.
+    rowEdit(1)->setObjectName(QStringLiteral("renamed"));
+    EXPECT_FALSE(form->AddAttachRow(QString()));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs.messages[0].icon, Dialogs::Icon::Information);
+    EXPECT_EQ(form->FAttachRow, 2);
+}
+
+TEST_F(AttachRowsTest, AnchorNamesMatchIgnoringCase)
+{
+    addRows(1);
+    rowEdit(1)->setObjectName(QStringLiteral("EDTATTACH1"));
+    EXPECT_TRUE(form->AddAttachRow(QStringLiteral("x")));
+    EXPECT_EQ(rowEdit(2)->geometry(), QRect(141, 562, 559, 19));
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+#include "UnitMain.h"
+
+#include "FlatEdit.h"
+#include "ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class InputRulesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/data/Quelt.xml"),
+                    folder.filePath(QStringLiteral("Quelt.xml")));
+        TfrmQuelt::SetApplicationFolder(folder.path());
+        form = std::make_unique<TfrmQuelt>();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        TfrmQuelt::SetApplicationFolder(QString());
+    }
+
+    // Puts the focus into the field, as a click would, with the cursor at the end.
+    void enter(TFlatEdit* field)
+    {
+        field->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(field->hasFocus());
+        field->end(false);
+    }
+
+    // Leaves the field with Tab, then lets the exit rule run.
+    static void leave(QWidget* field)
+    {
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir folder;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TfrmQuelt> form;
+};
+
+TEST_F(InputRulesTest, KeyFiltersDiscardWhatTheFieldDoesNotAdmit)
+{
+    QApplication::clipboard()->setText(QStringLiteral("99"));
+    struct Field
+    {
+        TFlatEdit* edit;
+        bool amount;
+    };
+    const Field fields[] = {{form->edtZtr, true},
+                            {form->edtSqjf, true},
+                            {form->selfFina, true},
+                            {form->edtDwdzyb, false}};
+    for (const Field& f : fields) {
+        const std::string name = f.edit->objectName().toStdString();
+        f.edit->SetText(QStringLiteral("12"));
+        enter(f.edit);
+        QTest::keyClicks(f.edit, QStringLiteral("aZ-+, e/"));
+        QTest::keyClick(f.edit, Qt::Key_Escape);
+        QTest::keyClick(f.edit, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(f.edit, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(f.edit, Qt::Key_Backspace, Qt::ControlModifier); // types DEL
+        EXPECT_EQ(f.edit->Text(), QStringLiteral("12")) << name;
+
+        QTest::keyClick(f.edit, '.');
+        EXPECT_EQ(f.edit->Text(), f.amount ? QStringLiteral("12.") : QStringLiteral("12")) << name;
+        QTest::keyClicks(f.edit, QStringLiteral("34"));
+        QTest::keyClick(f.edit, Qt::Key_Backspace);
+        EXPECT_EQ(f.edit->Text(), f.amount ? QStringLiteral("12.3") : QStringLiteral("123"))
+            << name;
+
+        // Keys that type nothing keep their meaning: Home, then Delete removes the "1".
+        QTest::keyClick(f.edit, Qt::Key_Home);
+        QTest::keyClick(f.edit, Qt::Key_Delete);
+        EXPECT_EQ(f.edit->Text(), f.amount ? QStringLiteral("2.3") : QStringLiteral("23")) << name;
+
+        // Neither cut nor copy through their control characters.
+        f.edit->selectAll();
+        QTest::keyClick(f.edit, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(f.edit, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(f.edit->Text(), f.amount ? QStringLiteral("2.3") : QStringLiteral("23")) << name;
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("99")) << name;
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(InputRulesTest, OtherFieldsTakeEveryKey)
+{
+    enter(form->edtKtmc);
+    QTest::keyClicks(form->edtKtmc, QStringLiteral("a-1, x"));
+    EXPECT_EQ(form->edtKtmc->Text(), QStringLiteral("a-1, x"));
+}
+
+TEST_F(InputRulesTest, LeavingAnAmountFieldFormatsIt)
+{
+    const std::pair<const char*, const char*> table[] = {
+        {"12.5", "12.5"},  {"3.10", "3.1"},     {"007", "7"},
+        {"0.5", ".5"},     {"2.999", "3"},      {"5.", "5"},
+        {"1.005", "1.01"}, {"12.345", "12.35"}, {"12345678", "12345678"},
+        {"0", ""},         {"0.00", ""},        {"0.001", ""},
+        {".", ""},
+    };
+    for (TFlatEdit* field : {form->edtZtr, form->selfFina}) {
+        for (const auto& [typed, shown] : table) {
+            field->SetText(QString());
+            enter(field);
+            QTest::keyClicks(field, QString::fromLatin1(typed));
+            ASSERT_EQ(field->Text(), QString::fromLatin1(typed));
+            leave(field);
+            EXPECT_FALSE(field->hasFocus());
+            EXPECT_EQ(field->Text(), QString::fromLatin1(shown))
+                << field->objectName().toStdString() << " " << typed;
+        }
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(InputRulesTest, LeavingAppliedFundsChecksButKeepsTheText)
+{
+    enter(form->edtSqjf);
+    QTest::keyClicks(form->edtSqjf, QStringLiteral("12.345"));
+    leave(form->edtSqjf);
+    EXPECT_EQ(form->edtSqjf->Text(), QStringLiteral("12.345"));
+    EXPECT_FALSE(form->edtSqjf->hasFocus());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(InputRulesTest, MalformedAmountIsReportedAndTheFocusReturns)
+{
+    for (TFlatEdit* field : {form->edtZtr, form->edtSqjf, form->selfFina}) {
+        const std::string name = field->objectName().toStdString();
+        dialogs.messages.clear();
+        form->edtZtr->SetText(QStringLiteral("7"));
+        field->SetText(QString());
+        enter(field);
+        QTest::keyClicks(field, QStringLiteral("1..2"));
+        leave(field);
+        ASSERT_EQ(dialogs.messages.size(), 1u) << name;
+        const Dialogs::Message& shown = dialogs.messages.front();
+        EXPECT_EQ(shown.text, QStringLiteral("'1..2' is not a valid floating point value"));
+        EXPECT_EQ(shown.caption, QStringLiteral("Quelt"));
+        EXPECT_EQ(shown.icon, Dialogs::Icon::None);
+        EXPECT_EQ(shown.buttons, Dialogs::Buttons::Ok);
+        EXPECT_EQ(QApplication::focusWidget(), field) << name;
+        EXPECT_EQ(field->Text(), QStringLiteral("1..2")) << name;
+        if (field != form->edtZtr) {
+            EXPECT_EQ(form->edtZtr->Text(), QStringLiteral("7")) << name;
+        }
+        field->SetText(QString());
+    }
+}
+
+TEST_F(InputRulesTest, TwoMalformedAmountsDoNotPullTheFocusBackAndForth)
+{
+    form->edtSqjf->SetText(QStringLiteral("3..4"));
+    enter(form->edtZtr);
+    QTest::keyClicks(form->edtZtr, QStringLiteral("1..2"));
+    leave(form->edtZtr); // Tab goes to edtSqjf
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages.front().text,
+              QStringLiteral("'1..2' is not a valid floating point value"));
+    EXPECT_EQ(QApplication::focusWidget(), form->edtZtr);
+}
+
+TEST_F(InputRulesTest, EnterMovesOnAndRunsTheExitRule)
+{
+    enter(form->edtZtr);
+    QTest::keyClicks(form->edtZtr, QStringLiteral("2.999"));
+    QTest::keyClick(form->edtZtr, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), form->edtSqjf);
+    EXPECT_EQ(form->edtZtr->Text(), QStringLiteral("3"));
+}
+
+TEST_F(InputRulesTest, LeavingAnEmptyAmountFieldDoesNothing)
+{
+    for (TFlatEdit* field : {form->edtZtr, form->edtSqjf, form->selfFina}) {
+        field->SetText(QString());
+        enter(field);
+        leave(field);
+        EXPECT_EQ(field->Text(), QString());
+        EXPECT_FALSE(field->hasFocus());
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(InputRulesTest, DeactivatingTheWindowIsNoExit)
+{
+    enter(form->edtZtr);
+    QTest::keyClicks(form->edtZtr, QStringLiteral("1..2"));
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(form->edtZtr->Text(), QStringLiteral("1..2"));
+    EXPECT_EQ(form->focusWidget(), form->edtZtr);
+}
+
+TEST_F(InputRulesTest, LoadedTextsAreNotFormatted)
+{
+    form->edtZtr->SetText(QStringLiteral("abc"));
+    form->selfFina->SetText(QStringLiteral("12.345"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->edtZtr->Text(), QStringLiteral("abc"));
+    EXPECT_EQ(form->selfFina->Text(), QStringLiteral("12.345"));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+} // namespace

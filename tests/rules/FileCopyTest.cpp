@@ -1,0 +1,102 @@
+#include "FileCopy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class CopyFileReplacingTest : public ::testing::Test
+{
+protected:
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    void write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    QByteArray read(const QString& name) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QStringList files() const
+    {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(CopyFileReplacingTest, CopiesAndReplaces)
+{
+    QByteArray big(300 * 1024, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7);
+    write("src.bin", big);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    write("out/src.bin", "old and longer than nothing");
+
+    QString error;
+    EXPECT_TRUE(CopyFileReplacing(path("src.bin"), path("out/src.bin"), &error)) << error.toStdString();
+    EXPECT_EQ(read("out/src.bin"), big);
+    EXPECT_EQ(read("src.bin"), big);
+}
+
+TEST_F(CopyFileReplacingTest, SameFileIsLeftAlone)
+{
+    write("a.doc", "content");
+    // The same path, a differently spelled path and links all name one file.
+    EXPECT_TRUE(CopyFileReplacing(path("a.doc"), path("a.doc")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    EXPECT_TRUE(CopyFileReplacing(path("a.doc"), path("sub/../a.doc")));
+    ASSERT_TRUE(QFile::link(path("a.doc"), path("link.doc")));
+    EXPECT_TRUE(CopyFileReplacing(path("a.doc"), path("link.doc")));
+    EXPECT_TRUE(CopyFileReplacing(path("link.doc"), path("a.doc")));
+    std::filesystem::create_hard_link(QFile::encodeName(path("a.doc")).toStdString(),
+                                      QFile::encodeName(path("hard.doc")).toStdString());
+    EXPECT_TRUE(CopyFileReplacing(path("hard.doc"), path("a.doc")));
+    EXPECT_EQ(read("hard.doc"), QByteArray("content"));
+    EXPECT_EQ(read("a.doc"), QByteArray("content"));
+    EXPECT_TRUE(QFileInfo(path("link.doc")).isSymLink());
+}
+
+TEST_F(CopyFileReplacingTest, MissingSourceFailsAndKeepsOldCopy)
+{
+    write("dest.doc", "old copy");
+    QString error;
+    EXPECT_FALSE(CopyFileReplacing(path("gone.doc"), path("dest.doc"), &error));
+    EXPECT_TRUE(error.contains("gone.doc")) << error.toStdString();
+    EXPECT_EQ(read("dest.doc"), QByteArray("old copy"));
+}
+
+TEST_F(CopyFileReplacingTest, UnwritableDestinationFails)
+{
+    write("a.doc", "content");
+    write("plain", "a file, not a folder");
+    QString error;
+    EXPECT_FALSE(CopyFileReplacing(path("a.doc"), path("plain/a.doc"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    // A folder in the destination's place is not replaced.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken.doc"));
+    EXPECT_FALSE(CopyFileReplacing(path("a.doc"), path("taken.doc")));
+    EXPECT_TRUE(QFileInfo(path("taken.doc")).isDir());
+    EXPECT_EQ(files(), (QStringList{"a.doc", "plain"}));
+}
+
+TEST_F(CopyFileReplacingTest, UnreadableSourceFolderEntryFails)
+{
+    // A folder given as the source cannot be read as a file.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    write("dest.doc", "old copy");
+    EXPECT_FALSE(CopyFileReplacing(path("folder"), path("dest.doc")));
+    EXPECT_EQ(read("dest.doc"), QByteArray("old copy"));
+    EXPECT_EQ(files(), QStringList{"dest.doc"});
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Dialogs.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Thrown when a dialog finds nothing queued. Deliberately not a std::exception, so the
+// forms' top-level handlers (which catch std::exception) let it reach the test.
+struct UnexpectedDialog
+{
+    std::string what;
+};
+
+// Answers the program's dialogs from queues filled by a test, and records what was asked.
+// Installs itself for its lifetime. A dialog that finds its queue empty fails the test
+// loudly instead of blocking.
+class ScriptedDialogs final : public Dialogs::Backend
+{
+public:
+    ScriptedDialogs() { Dialogs::setBackend(this); }
+    ~ScriptedDialogs() override { Dialogs::setBackend(nullptr); }
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    // Next answers. Messages with an Ok button only are answered Ok when nothing is queued.
+    std::deque<Dialogs::Answer> answers;
+    std::deque<QString> openFiles;  // empty string = cancel
+    std::deque<QString> saveFiles;  // empty string = cancel
+    // Next modal dialogs: each gets the dialog and returns its result code.
+    std::deque<std::function<int(QDialog&)>> dialogs;
+
+    // What was asked, in order.
+    std::vector<Dialogs::Message> messages;
+    std::vector<Dialogs::FileRequest> openRequests;
+    std::vector<Dialogs::FileRequest> saveRequests;
+
+    Dialogs::Answer message(const Dialogs::Message& m) override
+    {
+        messages.push_back(m);
+        if (answers.empty()) {
+            if (m.buttons == Dialogs::Buttons::Ok)
+                return Dialogs::Answer::Ok;
+            throw UnexpectedDialog{"unexpected question: " + m.text.toStdString()};
+        }
+        const auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+
+    QString openFile(const Dialogs::FileRequest& r) override
+    {
+        openRequests.push_back(r);
+        return pop(openFiles, "open");
+    }
+
+    QString saveFile(const Dialogs::FileRequest& r) override
+    {
+        saveRequests.push_back(r);
+        return pop(saveFiles, "save");
+    }
+
+    int exec(QDialog& dialog) override
+    {
+        if (dialogs.empty())
+            throw UnexpectedDialog{"unexpected modal dialog: " + dialog.windowTitle().toStdString()};
+        auto next = std::move(dialogs.front());
+        dialogs.pop_front();
+        return next(dialog);
+    }
+
+    QStringList messageTexts() const
+    {
+        QStringList texts;
+        for (const auto& m : messages)
+            texts << m.text;
+        return texts;
+    }
+
+private:
+    static QString pop(std::deque<QString>& queue, const char* what)
+    {
+        if (queue.empty())
+            throw UnexpectedDialog{std::string("unexpected ") + what + " dialog"};
+        QString s = queue.front();
+        queue.pop_front();
+        return s;
+    }
+};
