@@ -313,7 +313,8 @@ bool TOperateXML::save(const QString& fileName, QString* error)
         *error = QStringLiteral("Cannot write '%1': %2").arg(fileName, file.errorString());
         return false;
     }
-    if (file.write(encoded.bytes) != encoded.bytes.size() || !file.commit()) {
+    // Flush first: commit() closes without noticing a buffered write that fails then.
+    if (file.write(encoded.bytes) != encoded.bytes.size() || !file.flush() || !file.commit()) {
         *error = QStringLiteral("Cannot write '%1': %2").arg(fileName, file.errorString());
         file.cancelWriting();
         return false;

@@ -57,7 +57,10 @@ void WriteSavedFileList(const QString& fileName, const QStringList& lines)
     QSaveFile file(fileName);
     const QByteArray bytes = FormatSavedFileList(lines);
     // QSaveFile writes a temporary beside the list and renames it over only on commit.
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    // Flush before committing: commit() closes without noticing a buffered write that
+    // fails (a full disk), and would put a cut list in place of the old one.
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
     if (!written || !file.commit())
         throw EQueltError(QStringLiteral("Cannot create file \"%1\". %2")
                               .arg(QDir::toNativeSeparators(fileName), file.errorString()));

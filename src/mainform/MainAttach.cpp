@@ -84,9 +84,8 @@ void TfrmQuelt::BindAttachRows()
 bool TfrmQuelt::AddAttachRow(const QString& text)
 {
     try {
-        auto* edit = new TFlatEdit(this);
-        auto* button = new TdxButton(this);
-
+        // The row above is the anchor; looked up first, so a failure leaves no stray
+        // controls behind.
         TFlatEdit* anchorEdit = edtAttach;
         TdxButton* anchorButton = btnLl;
         if (FAttachRow != 1) {
@@ -98,6 +97,9 @@ bool TfrmQuelt::AddAttachRow(const QString& text)
         if (!anchorEdit || !anchorButton)
             throw EQueltError(QStringLiteral("找不到附件行 %1。").arg(FAttachRow - 1));
 
+        // Owned by the window, shown on the panel.
+        auto* edit = new TFlatEdit(this);
+        auto* button = new TdxButton(this);
         edit->setParent(FlatPanel1);
         edit->setGeometry(anchorEdit->x(), anchorEdit->y() + anchorEdit->height() + 8,
                           anchorEdit->width(), kRowEditHeight);

@@ -11,7 +11,6 @@
 #include "UnitXML.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDate>
 #include <QDir>
 #include <QLabel>
@@ -37,8 +36,8 @@ QToolButton* makeToolButton(QToolBar* bar, const QString& name, const QString& c
     auto* button = new QToolButton(bar);
     button->setObjectName(name);
     button->setText(caption);
-    button->setIcon(QIcon::fromTheme(QString::fromLatin1(themeIcon),
-                                     bar->style()->standardIcon(fallback)));
+    button->setIcon(
+        QIcon::fromTheme(QString::fromLatin1(themeIcon), bar->style()->standardIcon(fallback)));
     button->setIconSize(QSize(16, 16));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
@@ -154,10 +153,10 @@ void TfrmQuelt::InitForm()
         dtpTbrq->SetDateTime(QDateTime::currentDateTime());
 
     const std::pair<const char*, QWidget*> limited[] = {
-        {"kyName", edtKtmc},       {"declareDept", edtSbdw},      {"lawMan", edtFdbr},
-        {"lawManTel", edtFddbrdh}, {"unitAdd", edtDwdz},          {"unitPost", edtDwdzyb},
-        {"kyPrincipal", edtKtfzr}, {"chargeDept", edtZgbm},       {"priMantitle", edtZC},
-        {"priHeadship", edtZw},    {"priPhone", edtDh},           {"priEmail", edtEmail},
+        {"kyName", edtKtmc},          {"declareDept", edtSbdw}, {"lawMan", edtFdbr},
+        {"lawManTel", edtFddbrdh},    {"unitAdd", edtDwdz},     {"unitPost", edtDwdzyb},
+        {"kyPrincipal", edtKtfzr},    {"chargeDept", edtZgbm},  {"priMantitle", edtZC},
+        {"priHeadship", edtZw},       {"priPhone", edtDh},      {"priEmail", edtEmail},
         {"itemInvContent", meXmyjnr}, {"referFruit", meTjcg},
     };
     for (const auto& [key, control] : limited) {
@@ -210,14 +209,13 @@ void TfrmQuelt::tbnSaveClick()
     SaveInfo();
 }
 
-void TfrmQuelt::closeEvent(QCloseEvent* event)
+void TfrmQuelt::FormClose(int& action)
 {
-    int action = caFree;
-    FormClose(action);
+    TBaseForm::FormClose(action);
     FAttachList.reset();
     delete FXML;
     FXML = nullptr;
-    event->accept();
+    action = caFree;
 }
 
 void TfrmQuelt::resizeEvent(QResizeEvent* event)

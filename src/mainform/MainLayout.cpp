@@ -29,8 +29,8 @@ constexpr int kFrameInset = 3;   // panMain's 1-pixel border plus a 2-pixel fram
 constexpr int kLine = 2;         // thickness of every frame line and rule
 
 const QColor kBand(0xC5, 0xDA, 0xE0); // 14736069, the shaded caption bands
-// clBackground, the desktop colour. There is no desktop colour to ask for here, so the
-// first platform's classic default stands in for it.
+// clBackground, the desktop colour. Desktops here have no such system colour to ask
+// for, so the classic Windows desktop blue stands in for it.
 const QColor kDesktop(0x3A, 0x6E, 0xA5);
 const QColor kNavy(0x00, 0x00, 0x80);
 const QColor kSilver(0xC0, 0xC0, 0xC0);
@@ -51,6 +51,8 @@ void setBackground(QWidget* widget, const QColor& colour)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
+    // Inside the scroll box the inherited role is the viewport's Base, not Window.
+    widget->setBackgroundRole(QPalette::Window);
     widget->setAutoFillBackground(true);
 }
 
@@ -142,8 +144,7 @@ TFlatMemo* makeMemo(QWidget* parent, const char* name, const QRect& bounds, int 
     return memo;
 }
 
-TdxDNComboBox* makeList(QWidget* parent, const char* name, const QRect& bounds,
-                        bool shown = true)
+TdxDNComboBox* makeList(QWidget* parent, const char* name, const QRect& bounds, bool shown = true)
 {
     auto* list = new TdxDNComboBox(parent);
     list->setObjectName(QLatin1String(name));
@@ -153,8 +154,7 @@ TdxDNComboBox* makeList(QWidget* parent, const char* name, const QRect& bounds,
     return list;
 }
 
-TdxButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left,
-                      int top)
+TdxButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left, int top)
 {
     auto* button = new TdxButton(caption, parent);
     button->setObjectName(QLatin1String(name));
@@ -162,10 +162,9 @@ TdxButton* makeButton(QWidget* parent, const char* name, const QString& caption,
     return button;
 }
 
-// Keeps the sheet's contents aligned to their containers, as the first platform's
-// alignment did: panMain is the scroll box's content (as wide as the visible area, as
-// high as the larger of the visible height and the scroll range); the four frame lines
-// hug panMain's 1-pixel border, top and bottom over the full width, left and right
+// Keeps the sheet's contents docked to their containers: panMain is the scroll box's content (as
+// wide as the visible area, as high as the larger of the visible height and the scroll range); the
+// four frame lines hug panMain's 1-pixel border, top and bottom over the full width, left and right
 // between them; FlatPanel1 fills the rest; Shape8 runs down FlatPanel1's left edge.
 //
 // So FlatPanel1's height is always max(visible height, range) - 6. A height set on
@@ -195,27 +194,22 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
-            if (watched == FForm->panMain)
-                alignAll();
-            else if (watched == FForm->FlatPanel1)
-                alignAll(); // takes back a size or place set from outside
-        }
+        // panMain changed size, or someone moved or sized FlatPanel1: dock again.
+        if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+            (watched == FForm->panMain || watched == FForm->FlatPanel1))
+            alignAll();
         return false;
     }
 
 private:
-    void alignBand()
-    {
-        FForm->Shape8->setGeometry(1, 1, 129, FForm->FlatPanel1->height() - 2);
-    }
+    void alignBand() { FForm->Shape8->setGeometry(1, 1, 129, FForm->FlatPanel1->height() - 2); }
 
     TfrmQuelt* FForm;
 };
 
-// The wheel scrolls the sheet only while the focus is in it: the first platform offered
-// a wheel step to the focused control and its parents, so with the focus in cellphone
-// (which lies on the window, not in the sheet) the sheet stays where it is.
+// The wheel scrolls the sheet only while the focus is in it: a wheel step belongs to the
+// focused control and its parents, so with the focus in cellphone (which lies on the
+// window, not in the sheet) the sheet stays where it is.
 class TWheelGate final : public QObject
 {
 public:
@@ -244,8 +238,8 @@ private:
 };
 
 // Tab and Shift+Tab leave the control for the next or previous one of the tab order.
-// Qt's date edit spends them on its date sections first; the first platform's date
-// picker, like every other field here, passed them on.
+// Qt's date edit spends them on its date sections first; here the date picker passes
+// them on like every other field.
 class TTabLeaves final : public QObject
 {
 public:
@@ -442,10 +436,10 @@ void TfrmQuelt::CreateSheet()
     // controls keep their places and are skipped. Attachment rows are inserted before
     // cellphone when they are added.
     const std::initializer_list<QWidget*> tabOrder = {
-        cbKtlb1,    cbktlb2,   cbktlb3,     cbktlb4,   edtKtmc,  edtSbdw,  edtFdbr,
-        edtFddbrdh, edtDwdz,   edtDwdzyb,   edtKtfzr,  edtZgbm,  edtZC,    edtZw,
-        meXmyjnr,   meTjcg,    edtZtr,      edtSqjf,   edtDh,    edtEmail, btnLl,
-        edtAttach,  dxButton1, dtpTbrq,     cbKtlbAll, cbItemLevel, CityName, CountryName,
+        cbKtlb1,    cbktlb2,          cbktlb3,   cbktlb4,   edtKtmc,     edtSbdw,  edtFdbr,
+        edtFddbrdh, edtDwdz,          edtDwdzyb, edtKtfzr,  edtZgbm,     edtZC,    edtZw,
+        meXmyjnr,   meTjcg,           edtZtr,    edtSqjf,   edtDh,       edtEmail, btnLl,
+        edtAttach,  dxButton1,        dtpTbrq,   cbKtlbAll, cbItemLevel, CityName, CountryName,
         selfFina,   schoolrecordcomb, cellphone};
     QWidget* previous = nullptr;
     for (QWidget* control : tabOrder) {
@@ -459,10 +453,9 @@ void TfrmQuelt::CreateSheet()
 
     // --- Enter, Up, Down and Space through the base form ---
     for (QWidget* control : std::initializer_list<QWidget*>{
-             cbKtlb1,  cbktlb2,  cbktlb3,    cbktlb4, cbItemLevel, edtKtmc,   edtSbdw,
-             edtFdbr,  edtFddbrdh, edtDwdz,  edtDwdzyb, edtKtfzr,  edtZgbm,   edtZC,
-             edtZw,    edtZtr,   edtSqjf,    edtDh,   edtEmail,    edtAttach, selfFina,
-             cellphone, meXmyjnr, meTjcg})
+             cbKtlb1,    cbktlb2, cbktlb3,   cbktlb4,   cbItemLevel, edtKtmc,   edtSbdw,  edtFdbr,
+             edtFddbrdh, edtDwdz, edtDwdzyb, edtKtfzr,  edtZgbm,     edtZC,     edtZw,    edtZtr,
+             edtSqjf,    edtDh,   edtEmail,  edtAttach, selfFina,    cellphone, meXmyjnr, meTjcg})
         BindSenderKeyDown(control);
 
     new TWheelGate(dxDNScrollBox1);

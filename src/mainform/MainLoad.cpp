@@ -20,6 +20,8 @@ const QString kCaption = QStringLiteral("提示");
 
 void TfrmQuelt::LoadInfo()
 {
+    if (!FXML)
+        return; // the window is closing
     try {
         const QString listFile = ApplicationFolder() + QStringLiteral("SavePath.txt");
         QStringList lines = ReadSavedFileList(listFile);

@@ -30,6 +30,8 @@ void warn(const QString& text)
 
 void TfrmQuelt::SaveInfo()
 {
+    if (!FXML)
+        return; // the window is closing
     try {
         // Without records every value would be dropped, and the file written would hold
         // none of the form, possibly over an existing application.

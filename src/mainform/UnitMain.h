@@ -33,6 +33,7 @@ public:
 
     // --- frame (MainFrame.cpp) ---
     void FormCreate() override;
+    void FormClose(int& action) override;
     void InitForm();
     void btnCutClick();
     void tbnCloseClick();
@@ -219,13 +220,13 @@ public:
     QLabel* Label36 = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // --- layout on resize (MainResize.cpp): lays out once more when first shown ---
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool FOpeningSizeApplied = false;
     // --- frame (MainFrame.cpp) ---
     void CreateFrame();
     // --- layout (MainLayout.cpp): creates the sheet's containers and controls ---

@@ -1,6 +1,5 @@
 #include "Combos.h"
 
-
 namespace {
 
 void setUp(QComboBox* combo)

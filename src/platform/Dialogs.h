@@ -49,7 +49,8 @@ Backend& backend();
 void setBackend(Backend* replacement);
 
 // Shorthands used by the forms.
-Answer message(const QString& text, const QString& caption, Icon icon, Buttons buttons = Buttons::Ok);
+Answer message(const QString& text, const QString& caption, Icon icon,
+               Buttons buttons = Buttons::Ok);
 QString openFile(const FileRequest& request);
 QString saveFile(const FileRequest& request);
 int exec(QDialog& dialog);

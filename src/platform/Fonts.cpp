@@ -21,13 +21,12 @@ QStringList installed(const QStringList& candidates)
 
 void installChineseFontSubstitutions()
 {
-    const QStringList song = installed({QStringLiteral("Noto Serif CJK SC"),
-                                        QStringLiteral("AR PL UMing CN"),
-                                        QStringLiteral("AR PL SungtiL GB"),
-                                        QStringLiteral("Noto Sans CJK SC"),
-                                        QStringLiteral("WenQuanYi Zen Hei")});
-    QStringList kai = installed({QStringLiteral("AR PL UKai CN"),
-                                 QStringLiteral("AR PL KaitiM GB")});
+    const QStringList song =
+        installed({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN"),
+                   QStringLiteral("AR PL SungtiL GB"), QStringLiteral("Noto Sans CJK SC"),
+                   QStringLiteral("WenQuanYi Zen Hei")});
+    QStringList kai =
+        installed({QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL KaitiM GB")});
     kai << song; // a Song face is still better than a face without the characters
 
     if (!song.isEmpty())

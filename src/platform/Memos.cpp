@@ -121,8 +121,8 @@ void TCustomMemo::keyPressEvent(QKeyEvent* event)
     }
     // Shift+Enter would break the line inside its paragraph; a memo knows lines only.
     if (lineBreak && (event->modifiers() & Qt::ShiftModifier)) {
-        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
-                        typed, event->isAutoRepeat(), ushort(event->count()));
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, typed,
+                        event->isAutoRepeat(), ushort(event->count()));
         QPlainTextEdit::keyPressEvent(&plain);
         event->setAccepted(plain.isAccepted());
         return;

@@ -42,7 +42,7 @@ struct KindRule
 const std::array<KindRule, 6> kindRules{{
     {TBaseForm::ckEdit,
      [](QObject* o) { return qobject_cast<TFlatEdit*>(o) || qobject_cast<TEdit*>(o); },
-     [](QObject* o) { static_cast<QLineEdit*>(o)->clear(); }},
+     [](QObject* o) { static_cast<QLineEdit*>(o)->setText(QString()); }},
     {TBaseForm::ckCombo,
      [](QObject* o) { return qobject_cast<TFlatComboBox*>(o) || qobject_cast<TComboBox*>(o); },
      [](QObject* o) {
@@ -89,8 +89,7 @@ QList<QPointer<QObject>> ownedComponents(QObject* container)
 
 // Steps a list's selection one on, from the last item back to the first and from no
 // selection to the first; an empty list keeps nothing selected.
-template <typename Combo>
-void stepSelection(Combo* combo)
+template <typename Combo> void stepSelection(Combo* combo)
 {
     const int index = combo->ItemIndex();
     combo->SetItemIndex(index == combo->ItemCount() - 1 ? 0 : index + 1);
@@ -99,8 +98,7 @@ void stepSelection(Combo* combo)
 bool hasTitle(Qt::WindowFlags flags)
 {
     const Qt::WindowType type = Qt::WindowType(int(flags & Qt::WindowType_Mask));
-    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
-        type == Qt::Desktop)
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
         return false;
     if (flags & Qt::FramelessWindowHint)
         return false;
@@ -337,8 +335,8 @@ QWidget* TBaseForm::nextControl(QWidget* from, bool forward) const
         w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
         if (!w || w == from)
             return nullptr;
-        if (w != this && isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) &&
-            !w->focusProxy() && w->isEnabled() && w->isVisibleTo(this))
+        if (w != this && isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+            w->isEnabled() && w->isVisibleTo(this))
             return w;
     }
     return nullptr;
@@ -468,7 +466,8 @@ void TBaseForm::SetBorderStyle(TFormBorderStyle style)
                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         break;
     case bsToolWindow:
-        flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        flags =
+            Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         break;
     case bsSizeToolWin:
         flags = Qt::Tool;

@@ -314,6 +314,28 @@ TEST_F(DocumentFiles, FailedWriteLeavesTheOldFileWhole)
     EXPECT_EQ(again.GetValue(u"itemInvContent"_s), QString(200000, u'字'));
 }
 
+// A small file sits in the write buffer until closing; a failure there must be noticed too.
+TEST_F(DocumentFiles, WriteFailingOnCloseIsReported)
+{
+    TOperateXML document;
+    ASSERT_TRUE(document.LoadFromFile(QStringLiteral(QUELT_TEMPLATE_SOURCE)));
+    const QString out = write(u"out.xml"_s, "old content");
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = document.SaveToFile(out);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(read(out), QByteArray("old content"));
+    EXPECT_EQ(entries(), QStringList{u"out.xml"_s});
+}
+
 TEST_F(DocumentFiles, ErrorTextKeepsTheLastErrorUntilTheNext)
 {
     TOperateXML document;

@@ -19,8 +19,8 @@ QString windowName(Display* display, Window window)
     XTextProperty prop;
     if (!XGetWMName(display, window, &prop) || !prop.value)
         return {};
-    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(prop.value),
-                                           static_cast<int>(prop.nitems));
+    const QString name =
+        QString::fromUtf8(reinterpret_cast<const char*>(prop.value), static_cast<int>(prop.nitems));
     XFree(prop.value);
     return name;
 }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 struct ParseCase
@@ -109,6 +112,31 @@ TEST(RemoveSavedFile, LeavesListWithoutMatch)
     EXPECT_EQ(lines, (QStringList{" /d/a/a.xml", "/d/a/a.xml.bak"}));
 }
 
+// Makes every write past `bytes` fail, as on a full disk, for its lifetime.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = FOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit FOld{};
+    void (*FOldHandler)(int) = nullptr;
+};
+
 class SavedFileListFileTest : public ::testing::Test
 {
 protected:
@@ -158,6 +186,20 @@ TEST_F(SavedFileListFileTest, FailedWriteThrowsAndLeavesNothing)
     // A folder that does not exist.
     EXPECT_THROW(WriteSavedFileList(path("none/SavePath.txt"), {"/a"}), EQueltError);
     EXPECT_FALSE(QFileInfo::exists(path("none")));
+}
+
+TEST_F(SavedFileListFileTest, WriteFailingMidwayKeepsOldList)
+{
+    const QString list = path("SavePath.txt");
+    WriteSavedFileList(list, {"/old/a.xml", "/old/b.xml"});
+    const QByteArray old = bytes("SavePath.txt");
+    {
+        const FileSizeLimit full(16);
+        EXPECT_THROW(WriteSavedFileList(list, {"/new/a-long-enough-path.xml", "/new/b.xml"}),
+                     EQueltError);
+    }
+    EXPECT_EQ(bytes("SavePath.txt"), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"SavePath.txt"});
 }
 
 } // namespace

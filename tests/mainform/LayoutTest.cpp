@@ -13,6 +13,9 @@
 
 #include <QLabel>
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
 const QColor kBand(0xC5, 0xDA, 0xE0);
@@ -177,11 +180,24 @@ const Captioned kCaptions[] = {
 
 const char* const kUnits[] = {"Label25", "lbDw", "Label34"};
 
-const char* const kMarkers[] = {
-    "Label23", "Label24", "lbItemLevel1", "Label6",  "lbFddbrdh1", "lbSbdw1", "Label40",
-    "Label8",  "lbZgbm1", "Label10",      "lbDwdzyb1", "Label12",  "Label28", "Label27",
-    "Label2",  "lbZw1",   "Label16",      "Label29", "Label22",    "lbSqjf1", "Label35",
-    "Label18", "Label21", "Label26",      "Label36"};
+const char* const kMarkers[] = {"Label23",   "Label24", "lbItemLevel1", "Label6",  "lbFddbrdh1",
+                                "lbSbdw1",   "Label40", "Label8",       "lbZgbm1", "Label10",
+                                "lbDwdzyb1", "Label12", "Label28",      "Label27", "Label2",
+                                "lbZw1",     "Label16", "Label29",      "Label22", "lbSqjf1",
+                                "Label35",   "Label18", "Label21",      "Label26", "Label36"};
+
+// The colour most pixels of the widget show, as drawn.
+QColor dominantColour(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](auto& a, auto& b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor(most->first);
+}
 
 class LayoutTest : public SheetWindow
 {
@@ -224,14 +240,14 @@ TEST_F(LayoutTest, CaptionsMarkersAndUnitLabelsShowTheirTextsInTheirColours)
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), QString::fromUtf8(c.text));
         EXPECT_EQ(background(c.name), kBand);
-        EXPECT_TRUE(label->autoFillBackground());
+        EXPECT_EQ(dominantColour(label), kBand); // as painted, not only as set
         EXPECT_EQ(textColour(c.name), QColor(Qt::black));
     }
     for (const char* name : kUnits) {
         SCOPED_TRACE(name);
         EXPECT_EQ(control<QLabel>(name)->text(), QStringLiteral("（万元）"));
         EXPECT_EQ(textColour(name), QColor(Qt::black));
-        EXPECT_EQ(background(name), QColor(Qt::white));
+        EXPECT_EQ(dominantColour(control(name)), QColor(Qt::white));
     }
     for (const char* name : kMarkers) {
         SCOPED_TRACE(name);
@@ -249,11 +265,10 @@ TEST_F(LayoutTest, CaptionsMarkersAndUnitLabelsShowTheirTextsInTheirColours)
 TEST_F(LayoutTest, EditsAndMemosAreFlatWithTheTooltipColourWhileFocused)
 {
     const std::pair<const char*, int> edits[] = {
-        {"edtKtmc", 50},    {"edtSbdw", 50}, {"edtFdbr", 50},  {"edtFddbrdh", 50},
-        {"edtDwdz", 50},    {"edtDwdzyb", 8}, {"edtKtfzr", 50}, {"edtZgbm", 50},
-        {"edtZC", 50},      {"edtZw", 50},   {"edtZtr", 8},    {"edtSqjf", 8},
-        {"edtDh", 50},      {"edtEmail", 50}, {"edtAttach", 0}, {"selfFina", 8},
-        {"cellphone", 50}};
+        {"edtKtmc", 50},  {"edtSbdw", 50},  {"edtFdbr", 50}, {"edtFddbrdh", 50}, {"edtDwdz", 50},
+        {"edtDwdzyb", 8}, {"edtKtfzr", 50}, {"edtZgbm", 50}, {"edtZC", 50},      {"edtZw", 50},
+        {"edtZtr", 8},    {"edtSqjf", 8},   {"edtDh", 50},   {"edtEmail", 50},   {"edtAttach", 0},
+        {"selfFina", 8},  {"cellphone", 50}};
     for (const auto& [name, limit] : edits) {
         SCOPED_TRACE(name);
         auto* edit = control<TFlatEdit>(name);
@@ -298,11 +313,10 @@ TEST_F(LayoutTest, GridShapesAndFrameLinesHaveTheirColours)
 {
     const QColor desktop = form->Shape5->PenColor();
     EXPECT_NE(desktop, QColor(Qt::white));
-    for (TShape* line :
-         {form->Shape1, form->Shape2, form->Shape4, form->Shape5, form->Shape6, form->Shape7,
-          form->Shape9, form->Shape10, form->Shape11, form->Shape12, form->Shape13,
-          form->Shape14, form->Shape16, form->Shape18, form->Shape19, form->Shape20,
-          form->spLeft, form->spCilent, form->spClient2}) {
+    for (TShape* line : {form->Shape1, form->Shape2, form->Shape4, form->Shape5, form->Shape6,
+                         form->Shape7, form->Shape9, form->Shape10, form->Shape11, form->Shape12,
+                         form->Shape13, form->Shape14, form->Shape16, form->Shape18, form->Shape19,
+                         form->Shape20, form->spLeft, form->spCilent, form->spClient2}) {
         SCOPED_TRACE(line->objectName().toStdString());
         EXPECT_EQ(line->PenColor(), desktop);
         EXPECT_EQ(line->BrushColor(), desktop); // a 2-pixel line is all pen

@@ -18,11 +18,12 @@
 namespace {
 
 // The visible controls in their tab order; the hidden ones keep places in between.
-const char* const kOrder[] = {
-    "cbKtlb1",  "cbktlb2",   "edtKtmc",  "edtSbdw",  "edtFdbr",  "edtFddbrdh", "edtDwdz",
-    "edtDwdzyb", "edtKtfzr", "edtZgbm",  "edtZC",    "edtZw",    "meXmyjnr",   "meTjcg",
-    "edtZtr",   "edtSqjf",   "edtDh",    "edtEmail", "btnLl",    "edtAttach",  "dxButton1",
-    "dtpTbrq",  "CityName",  "selfFina", "schoolrecordcomb", "cellphone"};
+const char* const kOrder[] = {"cbKtlb1",    "cbktlb2", "edtKtmc",   "edtSbdw",  "edtFdbr",
+                              "edtFddbrdh", "edtDwdz", "edtDwdzyb", "edtKtfzr", "edtZgbm",
+                              "edtZC",      "edtZw",   "meXmyjnr",  "meTjcg",   "edtZtr",
+                              "edtSqjf",    "edtDh",   "edtEmail",  "btnLl",    "edtAttach",
+                              "dxButton1",  "dtpTbrq", "CityName",  "selfFina", "schoolrecordcomb",
+                              "cellphone"};
 constexpr int kCount = int(std::size(kOrder));
 
 // Controls whose key-down handler is the base form's; the others ignore Enter and arrows
@@ -91,6 +92,11 @@ TEST_F(NavigationTest, OnlyTheSheetFieldsAndCellphoneTakeTheFocus)
     std::sort(focusable.begin(), focusable.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(focusable, expected);
+}
+
+TEST_F(NavigationTest, TheWindowOpensWithTheFocusInTheFirstField)
+{
+    EXPECT_EQ(focusName(), QStringLiteral("cbKtlb1"));
 }
 
 TEST_F(NavigationTest, TabWalksTheOrderAndWrapsBothWays)

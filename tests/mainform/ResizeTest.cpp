@@ -22,16 +22,15 @@ struct FromColumn
 };
 
 const FromColumn kColumn[] = {
-    {"spCilent", 0},        {"spBrush", 2},
-    {"lbdwdzyb", 21},       {"lbfddbrdh", 21},    {"lbzgbm", 21},     {"lbsqjf", 21},
-    {"lbEmail", 21},        {"lbItemLevel", 21},  {"Label4", 21},     {"Label19", 21},
-    {"Label31", 21},        {"Label11", 21},      {"spClient2", 131},
-    {"edtDwdzyb", 145},     {"edtFddbrdh", 145},  {"edtSqjf", 145},   {"edtEmail", 145},
-    {"cbItemLevel", 145},   {"CityName", 145},    {"dtpTbrq", 145},   {"edtZgbm", 145},
-    {"edtZC", 145},         {"cellphone", 150},   // on the window: 5 to the right
-    {"lbFddbrdh1", 427},    {"lbDwdzyb1", 427},   {"lbZgbm1", 427},   {"Label2", 427},
-    {"Label16", 427},       {"Label28", 428},     {"Label40", 233},   {"lbItemLevel1", 234},
-    {"lbDw", 381},          {"lbSqjf1", 429},
+    {"spCilent", 0},     {"spBrush", 2},       {"lbdwdzyb", 21},    {"lbfddbrdh", 21},
+    {"lbzgbm", 21},      {"lbsqjf", 21},       {"lbEmail", 21},     {"lbItemLevel", 21},
+    {"Label4", 21},      {"Label19", 21},      {"Label31", 21},     {"Label11", 21},
+    {"spClient2", 131},  {"edtDwdzyb", 145},   {"edtFddbrdh", 145}, {"edtSqjf", 145},
+    {"edtEmail", 145},   {"cbItemLevel", 145}, {"CityName", 145},   {"dtpTbrq", 145},
+    {"edtZgbm", 145},    {"edtZC", 145},       {"cellphone", 150}, // on the window: 5 to the right
+    {"lbFddbrdh1", 427}, {"lbDwdzyb1", 427},   {"lbZgbm1", 427},    {"Label2", 427},
+    {"Label16", 427},    {"Label28", 428},     {"Label40", 233},    {"lbItemLevel1", 234},
+    {"lbDw", 381},       {"lbSqjf1", 429},
 };
 
 // Placed from left-hand controls that never move.
@@ -45,12 +44,11 @@ struct Width
 };
 
 const Width kWidths[] = {
-    {1001, 431, 489}, // the opening width
-    {1000, 431, 489}, // an odd difference is halved downwards
-    {1002, 432, 490},
-    {1280, 571, 629}, // wider: the right half moves right
-    {700, 281, 339},  // narrow: the middle band slides under the left column
-    {101, -18, 39},   // narrower than the title: halving goes toward zero, not down
+    {1001, 431, 489},                   // the opening width
+    {1000, 431, 489},                   // an odd difference is halved downwards
+    {1002, 432, 490}, {1280, 571, 629}, // wider: the right half moves right
+    {700, 281, 339},                    // narrow: the middle band slides under the left column
+    {101, -18, 39}, // narrower than the title: halving goes toward zero, not down
 };
 
 class ResizeTest : public SheetWindow

@@ -25,7 +25,8 @@ void PrintTo(const EditCase& c, std::ostream* os)
 }
 
 class FitEditTest : public ::testing::TestWithParam<EditCase>
-{};
+{
+};
 
 TEST_P(FitEditTest, CutsOnlyTheInsertion)
 {

@@ -9,8 +9,7 @@
 
 namespace {
 
-template <typename Combo>
-class ComboTest : public ::testing::Test
+template <typename Combo> class ComboTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -47,7 +46,8 @@ TYPED_TEST(ComboTest, SetItemIndexOutsideTheItemsSelectsNothingAndRaisesNoChange
                          Case{-2, -1}, Case{100, -1}}) {
         this->combo->SetItemIndex(c.index);
         EXPECT_EQ(this->combo->ItemIndex(), c.expected) << "index " << c.index;
-        EXPECT_EQ(this->combo->currentText(), c.expected < 0 ? "" : this->combo->itemText(c.expected));
+        EXPECT_EQ(this->combo->currentText(),
+                  c.expected < 0 ? "" : this->combo->itemText(c.expected));
     }
     EXPECT_EQ(change.count(), 0);
 }

@@ -11,8 +11,7 @@
 namespace {
 
 // The byte limit behaves the same in the flat edit and the plain one.
-template <typename Edit>
-class LineLimitTest : public ::testing::Test
+template <typename Edit> class LineLimitTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -129,7 +128,8 @@ TYPED_TEST(LineLimitTest, SignalsCarryTheCutText)
     commitText(this->edit, "中文字");
     ASSERT_FALSE(changed.isEmpty());
     for (const auto& args : changed)
-        EXPECT_LE(cp936::byteLength(args.at(0).toString()), 4) << args.at(0).toString().toStdString();
+        EXPECT_LE(cp936::byteLength(args.at(0).toString()), 4)
+            << args.at(0).toString().toStdString();
     EXPECT_EQ(changed.last().at(0).toString(), "中文");
     ASSERT_FALSE(edited.isEmpty());
     EXPECT_EQ(edited.last().at(0).toString(), "中文");

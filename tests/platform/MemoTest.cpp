@@ -49,8 +49,7 @@ TEST(MemoTextTest, ClearLinesEmptiesTheMemo)
     EXPECT_EQ(memo.Text(), "");
 }
 
-template <typename Memo>
-class MemoLimitTest : public ::testing::Test
+template <typename Memo> class MemoLimitTest : public ::testing::Test
 {
 protected:
     void SetUp() override

@@ -22,17 +22,18 @@ TEST_P(SplitTextTest, CutsAtEverySeparatorAndTrims)
     EXPECT_EQ(list, GetParam().parts);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Semicolon, SplitTextTest,
-    ::testing::Values(SplitCase{"BlanksAroundSeparators", " a.doc ; b.pdf\t;c.txt ",
-                                {"a.doc", "b.pdf", "c.txt"}},
-                      SplitCase{"EmptyGivesOneEmptyPart", "", {""}},
-                      SplitCase{"TrailingSeparator", "a;b;", {"a", "b", ""}},
-                      SplitCase{"NoSeparator", "  a b.doc \r\n", {"a b.doc"}},
-                      SplitCase{"EmptyInside", "a;;b", {"a", "", "b"}},
-                      SplitCase{"FullWidthSpaceStays", QStringLiteral("\u3000a;b"),
-                                {QStringLiteral("\u3000a"), "b"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Semicolon, SplitTextTest,
+                         ::testing::Values(SplitCase{"BlanksAroundSeparators",
+                                                     " a.doc ; b.pdf\t;c.txt ",
+                                                     {"a.doc", "b.pdf", "c.txt"}},
+                                           SplitCase{"EmptyGivesOneEmptyPart", "", {""}},
+                                           SplitCase{"TrailingSeparator", "a;b;", {"a", "b", ""}},
+                                           SplitCase{"NoSeparator", "  a b.doc \r\n", {"a b.doc"}},
+                                           SplitCase{"EmptyInside", "a;;b", {"a", "", "b"}},
+                                           SplitCase{"FullWidthSpaceStays",
+                                                     QStringLiteral("\u3000a;b"),
+                                                     {QStringLiteral("\u3000a"), "b"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SplitText, LongerSeparatorAndEmptySeparator)
 {
@@ -69,25 +70,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlanCase{"NothingChosen", "", {}, {}, ""},
         PlanCase{"OneFile", "a.doc", {"/s/a.doc"}, {"/s/a.doc"}, "a.doc"},
-        PlanCase{"ThreeFiles", "a.doc", {"/s/a.doc", "/t/b.pdf", "/u/c.txt"},
-                 {"/s/a.doc", "/t/b.pdf", "/u/c.txt"}, "a.doc;b.pdf;c.txt"},
-        PlanCase{"FirstRowTextIsTakenAsShown", "typed name", {"/s/a.doc", "/t/b.pdf"},
-                 {"/s/a.doc", "/t/b.pdf"}, "typed name;b.pdf"},
+        PlanCase{"ThreeFiles",
+                 "a.doc",
+                 {"/s/a.doc", "/t/b.pdf", "/u/c.txt"},
+                 {"/s/a.doc", "/t/b.pdf", "/u/c.txt"},
+                 "a.doc;b.pdf;c.txt"},
+        PlanCase{"FirstRowTextIsTakenAsShown",
+                 "typed name",
+                 {"/s/a.doc", "/t/b.pdf"},
+                 {"/s/a.doc", "/t/b.pdf"},
+                 "typed name;b.pdf"},
         PlanCase{"EmptyFirstRowDropsFurther", "", {"/s/a.doc", "/t/b.pdf"}, {"/s/a.doc"}, ""},
         PlanCase{"FirstRowTypedWithoutFile", "a.doc", {}, {}, "a.doc"},
-        PlanCase{"EmptyEntriesSkipped", "a.doc", {"", "", "/t/b.pdf", ""}, {"/t/b.pdf"},
-                 "a.doc;b.pdf"},
-        PlanCase{"DuplicateNamesKept", "a.doc", {"/s/a.doc", "/t/a.doc"},
-                 {"/s/a.doc", "/t/a.doc"}, "a.doc;a.doc"}),
+        PlanCase{
+            "EmptyEntriesSkipped", "a.doc", {"", "", "/t/b.pdf", ""}, {"/t/b.pdf"}, "a.doc;b.pdf"},
+        PlanCase{"DuplicateNamesKept",
+                 "a.doc",
+                 {"/s/a.doc", "/t/a.doc"},
+                 {"/s/a.doc", "/t/a.doc"},
+                 "a.doc;a.doc"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AttachNames, OnlyBareNamesAreSafe)
 {
     const std::pair<QString, bool> cases[] = {
-        {"a.doc", true},       {QStringLiteral("附件.pdf"), true}, {".hidden", true},
-        {"a..b", true},        {"", false},                        {".", false},
-        {"..", false},         {"../a.doc", false},                {"/etc/passwd", false},
-        {"sub/a.doc", false},  {"..\\a.doc", false},               {"C:a.doc", false},
+        {"a.doc", true},
+        {QStringLiteral("附件.pdf"), true},
+        {".hidden", true},
+        {"a..b", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../a.doc", false},
+        {"/etc/passwd", false},
+        {"sub/a.doc", false},
+        {"..\\a.doc", false},
+        {"C:a.doc", false},
     };
     for (const auto& [name, safe] : cases)
         EXPECT_EQ(IsSafeAttachName(name), safe) << name.toStdString();

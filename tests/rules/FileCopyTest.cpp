@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 namespace {
 
@@ -43,7 +45,8 @@ TEST_F(CopyFileReplacingTest, CopiesAndReplaces)
     write("out/src.bin", "old and longer than nothing");
 
     QString error;
-    EXPECT_TRUE(CopyFileReplacing(path("src.bin"), path("out/src.bin"), &error)) << error.toStdString();
+    EXPECT_TRUE(CopyFileReplacing(path("src.bin"), path("out/src.bin"), &error))
+        << error.toStdString();
     EXPECT_EQ(read("out/src.bin"), big);
     EXPECT_EQ(read("src.bin"), big);
 }
@@ -97,6 +100,40 @@ TEST_F(CopyFileReplacingTest, UnreadableSourceFolderEntryFails)
     EXPECT_FALSE(CopyFileReplacing(path("folder"), path("dest.doc")));
     EXPECT_EQ(read("dest.doc"), QByteArray("old copy"));
     EXPECT_EQ(files(), QStringList{"dest.doc"});
+}
+
+TEST_F(CopyFileReplacingTest, CopyFailingMidwayKeepsOldCopy)
+{
+    // A small file fails only when its buffered bytes go out on closing; a large one
+    // fails in the middle of the copy.
+    const struct
+    {
+        int size;
+        rlim_t limit;
+    } cases[] = {{1000, 100}, {256 * 1024, 64 * 1024}};
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        write("src.bin", QByteArray(c.size, 'x'));
+        write("out/src.bin", "old copy");
+
+        // Writes past the limit fail, as on a full disk.
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old;
+        limit.rlim_cur = c.limit;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        QString error;
+        const bool copied = CopyFileReplacing(path("src.bin"), path("out/src.bin"), &error);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_FALSE(copied);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(read("out/src.bin"), QByteArray("old copy"));
+        EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"src.bin"});
+    }
 }
 
 } // namespace

@@ -48,7 +48,8 @@ TEST_P(SaveTargetTest, FolderFromStemFileKeepsName)
 INSTANTIATE_TEST_SUITE_P(
     Names, SaveTargetTest,
     ::testing::Values(
-        TargetCase{"Proposed", QStringLiteral("/d/李四(环保所).xml"), QStringLiteral("/d/李四(环保所)/"),
+        TargetCase{"Proposed", QStringLiteral("/d/李四(环保所).xml"),
+                   QStringLiteral("/d/李四(环保所)/"),
                    QStringLiteral("/d/李四(环保所)/李四(环保所).xml")},
         TargetCase{"TwoDotsStemBeforeFirst", "/d/a.b.xml", "/d/a/", "/d/a/a.b.xml"},
         TargetCase{"NoDotGetsXml", "/d/abc", "/d/abc/", "/d/abc/abc.xml"},

@@ -1,5 +1,6 @@
 #include "BaseFrm.h"
 
+#include "Buttons.h"
 #include "Combos.h"
 #include "DateTimePicker.h"
 #include "FlatEdit.h"
@@ -66,8 +67,8 @@ public:
         date = new TFlatDateTimePicker(panel);
         plainEdit = new QLineEdit(panel);
 
-        for (QLineEdit* e : {static_cast<QLineEdit*>(flatEdit), static_cast<QLineEdit*>(edit),
-                             plainEdit})
+        for (QLineEdit* e :
+             {static_cast<QLineEdit*>(flatEdit), static_cast<QLineEdit*>(edit), plainEdit})
             e->setText("文字");
         spin->SetValue(3.5);
         flatMemo->SetText("一\r\n二");
@@ -164,7 +165,8 @@ void PrintTo(const KindsCase& c, std::ostream* os)
 }
 
 class ClearTextTest : public ::testing::TestWithParam<KindsCase>
-{};
+{
+};
 
 TEST_P(ClearTextTest, ClearsExactlyTheControlsOfTheKinds)
 {
@@ -178,19 +180,19 @@ TEST_P(ClearTextTest, ClearsExactlyTheControlsOfTheKinds)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ClearTextTest,
-    ::testing::Values(
-        KindsCase{"None", 0, only({})},
-        KindsCase{"Edits", TBaseForm::ckEdit, only({"flatEdit", "edit"})},
-        KindsCase{"Combos", TBaseForm::ckCombo, only({"flatCombo", "combo", "dxCombo"})},
-        KindsCase{"Memos", TBaseForm::ckMemo, only({"flatMemo", "memo"})},
-        KindsCase{"EditsAndMemos", TBaseForm::ckEdit | TBaseForm::ckMemo,
-                  only({"flatEdit", "edit", "flatMemo", "memo"})},
-        KindsCase{"Grids", TBaseForm::ckGrid, only({"grid"})},
-        KindsCase{"ListViews", TBaseForm::ckListView, only({"listView"})},
-        KindsCase{"SpinFloats", TBaseForm::ckSpinFloat, only({"spin"})},
-        KindsCase{"All", 63,
-                  only({"flatEdit", "edit", "spin", "flatMemo", "memo", "flatCombo", "combo",
-                        "dxCombo", "grid", "listView"})}),
+    ::testing::Values(KindsCase{"None", 0, only({})},
+                      KindsCase{"Edits", TBaseForm::ckEdit, only({"flatEdit", "edit"})},
+                      KindsCase{"Combos", TBaseForm::ckCombo,
+                                only({"flatCombo", "combo", "dxCombo"})},
+                      KindsCase{"Memos", TBaseForm::ckMemo, only({"flatMemo", "memo"})},
+                      KindsCase{"EditsAndMemos", TBaseForm::ckEdit | TBaseForm::ckMemo,
+                                only({"flatEdit", "edit", "flatMemo", "memo"})},
+                      KindsCase{"Grids", TBaseForm::ckGrid, only({"grid"})},
+                      KindsCase{"ListViews", TBaseForm::ckListView, only({"listView"})},
+                      KindsCase{"SpinFloats", TBaseForm::ckSpinFloat, only({"spin"})},
+                      KindsCase{"All", 63,
+                                only({"flatEdit", "edit", "spin", "flatMemo", "memo", "flatCombo",
+                                      "combo", "dxCombo", "grid", "listView"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClearTextContainerTest, OnlyWhatTheContainerHoldsAtAnyDepth)
@@ -199,8 +201,8 @@ TEST(ClearTextContainerTest, OnlyWhatTheContainerHoldsAtAnyDepth)
     QWidget* panel = form.flatEdit->parentWidget();
     form.ClearText(panel, TBaseForm::ckEdit | TBaseForm::ckMemo);
     EXPECT_TRUE(form.flatEdit->Text().isEmpty());
-    EXPECT_TRUE(form.edit->Text().isEmpty());        // in a panel inside the panel
-    EXPECT_TRUE(form.flatMemo->Lines().isEmpty());   // likewise
+    EXPECT_TRUE(form.edit->Text().isEmpty());                 // in a panel inside the panel
+    EXPECT_TRUE(form.flatMemo->Lines().isEmpty());            // likewise
     EXPECT_EQ(form.memo->Lines(), QStringList({"三", "四"})); // on the form itself
 }
 
@@ -222,7 +224,8 @@ TEST(ClearTextContainerTest, NullContainerIsIgnored)
 }
 
 class EnableByKindTest : public ::testing::TestWithParam<KindsCase>
-{};
+{
+};
 
 TEST_P(EnableByKindTest, DisablesAndEnablesExactlyTheKinds)
 {
@@ -236,14 +239,13 @@ TEST_P(EnableByKindTest, DisablesAndEnablesExactlyTheKinds)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, EnableByKindTest,
-    ::testing::Values(
-        KindsCase{"None", 0, only({}, false)},
-        KindsCase{"Edits", TBaseForm::ckEdit, only({"flatEdit", "edit"}, false)},
-        KindsCase{"CombosAndGrids", TBaseForm::ckCombo | TBaseForm::ckGrid,
-                  only({"flatCombo", "combo", "dxCombo", "grid"}, false)},
-        KindsCase{"MemosListViewsSpins",
-                  TBaseForm::ckMemo | TBaseForm::ckListView | TBaseForm::ckSpinFloat,
-                  only({"flatMemo", "memo", "listView", "spin"}, false)}),
+    ::testing::Values(KindsCase{"None", 0, only({}, false)},
+                      KindsCase{"Edits", TBaseForm::ckEdit, only({"flatEdit", "edit"}, false)},
+                      KindsCase{"CombosAndGrids", TBaseForm::ckCombo | TBaseForm::ckGrid,
+                                only({"flatCombo", "combo", "dxCombo", "grid"}, false)},
+                      KindsCase{"MemosListViewsSpins",
+                                TBaseForm::ckMemo | TBaseForm::ckListView | TBaseForm::ckSpinFloat,
+                                only({"flatMemo", "memo", "listView", "spin"}, false)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- keyboard navigation
@@ -271,7 +273,7 @@ protected:
 };
 
 // Tab order: first, second, (hidden), (disabled), (label), memo, flat, dx, empty flat, last.
-class NavigationTest : public ::testing::Test
+class SenderKeyDownTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -324,7 +326,7 @@ protected:
     RecordingEdit* last;
 };
 
-TEST_F(NavigationTest, EnterAndDownMoveForwardUpMovesBack)
+TEST_F(SenderKeyDownTest, EnterAndDownMoveForwardUpMovesBack)
 {
     struct Case
     {
@@ -356,7 +358,33 @@ TEST_F(NavigationTest, EnterAndDownMoveForwardUpMovesBack)
     EXPECT_EQ(dx->ItemIndex(), 0);
 }
 
-TEST_F(NavigationTest, WithShiftCtrlOrAltTheKeyReachesTheControl)
+TEST(SenderKeyDownMoveTest, DatePickersAndButtonsAreStopsToo)
+{
+    TBaseForm form;
+    auto* before = new TFlatEdit(&form);
+    auto* date = new TFlatDateTimePicker(&form);
+    auto* button = new TdxButton("添 加", &form);
+    auto* after = new TFlatEdit(&form);
+    int y = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{before, date, button, after}) {
+        w->move(10, y);
+        y += 30;
+    }
+    showActive(&form);
+    before->setFocus();
+    EXPECT_TRUE(form.SenderKeyDown(before, Qt::Key_Down, Qt::NoModifier));
+    EXPECT_TRUE(date->hasFocus());
+    EXPECT_TRUE(form.SenderKeyDown(date, Qt::Key_Return, Qt::NoModifier));
+    EXPECT_TRUE(button->hasFocus());
+    EXPECT_TRUE(form.SenderKeyDown(button, Qt::Key_Down, Qt::NoModifier));
+    EXPECT_TRUE(after->hasFocus());
+    EXPECT_TRUE(form.SenderKeyDown(after, Qt::Key_Up, Qt::NoModifier));
+    EXPECT_TRUE(button->hasFocus());
+    EXPECT_TRUE(form.SenderKeyDown(button, Qt::Key_Up, Qt::NoModifier));
+    EXPECT_TRUE(date->hasFocus());
+}
+
+TEST_F(SenderKeyDownTest, WithShiftCtrlOrAltTheKeyReachesTheControl)
 {
     for (const auto& [key, modifiers] :
          {std::pair{Qt::Key_Return, Qt::KeyboardModifiers(Qt::ShiftModifier)},
@@ -375,7 +403,7 @@ TEST_F(NavigationTest, WithShiftCtrlOrAltTheKeyReachesTheControl)
     EXPECT_EQ(memo->Text(), "\r\n");
 }
 
-TEST_F(NavigationTest, OtherKeysReachTheControl)
+TEST_F(SenderKeyDownTest, OtherKeysReachTheControl)
 {
     focus(second);
     QTest::keyClick(second, Qt::Key_A);
@@ -388,7 +416,7 @@ TEST_F(NavigationTest, OtherKeysReachTheControl)
     EXPECT_FALSE(form->SenderKeyDown(second, Qt::Key_Space, Qt::NoModifier));
 }
 
-TEST_F(NavigationTest, SpaceStepsAFlatListAndReportsChange)
+TEST_F(SenderKeyDownTest, SpaceStepsAFlatListAndReportsChange)
 {
     QSignalSpy change(flat, &TFlatComboBox::Change);
     struct Case
@@ -404,7 +432,7 @@ TEST_F(NavigationTest, SpaceStepsAFlatListAndReportsChange)
     EXPECT_EQ(change.count(), 4);
 }
 
-TEST_F(NavigationTest, SpaceStepsADxListSilently)
+TEST_F(SenderKeyDownTest, SpaceStepsADxListSilently)
 {
     QSignalSpy change(dx, &TdxDNComboBox::Change);
     struct Case
@@ -420,7 +448,7 @@ TEST_F(NavigationTest, SpaceStepsADxListSilently)
     EXPECT_EQ(change.count(), 0);
 }
 
-TEST_F(NavigationTest, SpaceOnAnEmptyListChangesNothing)
+TEST_F(SenderKeyDownTest, SpaceOnAnEmptyListChangesNothing)
 {
     TdxDNComboBox emptyDx;
     QSignalSpy dxChange(&emptyDx, &TdxDNComboBox::Change);
@@ -434,7 +462,7 @@ TEST_F(NavigationTest, SpaceOnAnEmptyListChangesNothing)
     EXPECT_EQ(flatChange.count(), 1);
 }
 
-TEST_F(NavigationTest, SpaceKeyOnABoundListStepsWithoutOpeningIt)
+TEST_F(SenderKeyDownTest, SpaceKeyOnABoundListStepsWithoutOpeningIt)
 {
     focus(dx);
     QTest::keyClick(dx, Qt::Key_Space);
@@ -443,7 +471,7 @@ TEST_F(NavigationTest, SpaceKeyOnABoundListStepsWithoutOpeningIt)
     EXPECT_TRUE(dx->hasFocus());
 }
 
-TEST_F(NavigationTest, LeftAndRightOnAFlatListAtItsEnds)
+TEST_F(SenderKeyDownTest, LeftAndRightOnAFlatListAtItsEnds)
 {
     struct Case
     {
@@ -471,7 +499,7 @@ TEST_F(NavigationTest, LeftAndRightOnAFlatListAtItsEnds)
     }
 }
 
-TEST_F(NavigationTest, LeftAndRightLeaveOtherListsAlone)
+TEST_F(SenderKeyDownTest, LeftAndRightLeaveOtherListsAlone)
 {
     focus(dx);
     dx->SetItemIndex(0);
@@ -481,7 +509,7 @@ TEST_F(NavigationTest, LeftAndRightLeaveOtherListsAlone)
     EXPECT_TRUE(dx->hasFocus());
 }
 
-TEST_F(NavigationTest, UnboundControlsKeepTheirKeys)
+TEST_F(SenderKeyDownTest, UnboundControlsKeepTheirKeys)
 {
     auto* unbound = new TdxDNComboBox(form->findChild<TFlatPanel*>());
     unbound->addItems({"a", "b"});
@@ -495,7 +523,7 @@ TEST_F(NavigationTest, UnboundControlsKeepTheirKeys)
 
 // ---------------------------------------------------------------- Esc, close, create
 
-class EscTest : public ::testing::Test
+class FormKeyDownTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -510,14 +538,14 @@ protected:
     RecordingEdit* edit;
 };
 
-TEST_F(EscTest, BeforeFormCreateEscDoesNothing)
+TEST_F(FormKeyDownTest, BeforeFormCreateEscDoesNothing)
 {
     EXPECT_FALSE(form->CancelOnEsc());
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_EQ(form->ModalResult(), TBaseForm::mrNone);
 }
 
-TEST_F(EscTest, EscSetsCancelAndStillReachesTheControl)
+TEST_F(FormKeyDownTest, EscSetsCancelAndStillReachesTheControl)
 {
     form->FormCreate();
     EXPECT_TRUE(form->CancelOnEsc());
@@ -527,7 +555,7 @@ TEST_F(EscTest, EscSetsCancelAndStillReachesTheControl)
     EXPECT_EQ(edit->keysOf(Qt::Key_Escape), 1);
 }
 
-TEST_F(EscTest, OtherKeysLeaveTheResult)
+TEST_F(FormKeyDownTest, OtherKeysLeaveTheResult)
 {
     form->FormCreate();
     QTest::keyClick(edit, Qt::Key_Return);
@@ -535,7 +563,7 @@ TEST_F(EscTest, OtherKeysLeaveTheResult)
     EXPECT_EQ(form->ModalResult(), TBaseForm::mrNone);
 }
 
-TEST_F(EscTest, AModalFormClosesWithCancel)
+TEST_F(FormKeyDownTest, AModalFormClosesWithCancel)
 {
     form->hide();
     form->setWindowModality(Qt::ApplicationModal);
@@ -547,7 +575,7 @@ TEST_F(EscTest, AModalFormClosesWithCancel)
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(EscTest, KeysOfAnotherWindowAreNotSeen)
+TEST_F(FormKeyDownTest, KeysOfAnotherWindowAreNotSeen)
 {
     form->FormCreate();
     TBaseForm other;

@@ -30,8 +30,8 @@ public:
 
     // Next answers. Messages with an Ok button only are answered Ok when nothing is queued.
     std::deque<Dialogs::Answer> answers;
-    std::deque<QString> openFiles;  // empty string = cancel
-    std::deque<QString> saveFiles;  // empty string = cancel
+    std::deque<QString> openFiles; // empty string = cancel
+    std::deque<QString> saveFiles; // empty string = cancel
     // Next modal dialogs: each gets the dialog and returns its result code.
     std::deque<std::function<int(QDialog&)>> dialogs;
 
@@ -68,7 +68,8 @@ public:
     int exec(QDialog& dialog) override
     {
         if (dialogs.empty())
-            throw UnexpectedDialog{"unexpected modal dialog: " + dialog.windowTitle().toStdString()};
+            throw UnexpectedDialog{"unexpected modal dialog: " +
+                                   dialog.windowTitle().toStdString()};
         auto next = std::move(dialogs.front());
         dialogs.pop_front();
         return next(dialog);

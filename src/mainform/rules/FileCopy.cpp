@@ -54,7 +54,8 @@ bool CopyFileReplacing(const QString& source, const QString& destination, QStrin
         return fail(errorText, QStringLiteral("Cannot read file \"%1\". %2")
                                    .arg(QDir::toNativeSeparators(source), in.errorString()));
     // Nothing replaces the destination unless every byte went out.
-    if (!written || !out.commit())
+    // commit() does not notice a buffered write that fails on closing; flush first.
+    if (!written || !out.flush() || !out.commit())
         return fail(errorText, QStringLiteral("Cannot write file \"%1\". %2")
                                    .arg(QDir::toNativeSeparators(destination), out.errorString()));
     return true;

@@ -1,0 +1,78 @@
+// The process the fault tests kill or starve: saves a generated application or a
+// saved-file list, telling its parent on stdout the moment the write begins.
+//
+//   fault-child save-document FILE VERSION     loads FILE, gives every record VERSION's
+//                                              value and saves it over FILE
+//   fault-child write-list FILE COUNT VERSION  writes COUNT paths of VERSION as the list
+//
+// Exit status: 0 done, 1 FILE did not load, 2 the write failed (message on stderr),
+// 64 wrong arguments.
+
+#include "Errors.h"
+#include "FaultData.h"
+#include "SavedFileList.h"
+#include "UnitXML.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cstdio>
+
+namespace {
+
+void writingNow()
+{
+    std::fputs("saving\n", stdout);
+    std::fflush(stdout);
+}
+
+int fail(int code, const QString& message)
+{
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    return code;
+}
+
+int saveDocument(const QString& file, QChar version)
+{
+    TOperateXML document;
+    if (!document.LoadFromFile(file))
+        return fail(1, document.ErrorText());
+    for (qsizetype i = 0; i < document.Records().Count(); ++i)
+        document.SetValue(faultdata::recordKey(i), faultdata::recordValue(i, version));
+    writingNow();
+    if (!document.SaveToFile(file))
+        return fail(2, document.ErrorText());
+    return 0;
+}
+
+int writeList(const QString& file, qsizetype count, QChar version)
+{
+    const QStringList lines = faultdata::listLines(count, version);
+    writingNow();
+    try {
+        WriteSavedFileList(file, lines);
+    } catch (const EQueltError& e) {
+        return fail(2, e.Message());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QByteArray mode = argc > 1 ? argv[1] : "";
+    if (mode == "save-document" && argc == 4)
+        return saveDocument(QFile::decodeName(argv[2]), QChar::fromLatin1(argv[3][0]));
+    bool isNumber = false;
+    if (mode == "write-list" && argc == 5) {
+        const qsizetype count = QByteArray(argv[3]).toLongLong(&isNumber);
+        if (isNumber)
+            return writeList(QFile::decodeName(argv[2]), count, QChar::fromLatin1(argv[4][0]));
+    }
+    std::fputs("usage: fault-child save-document FILE VERSION\n"
+               "       fault-child write-list FILE COUNT VERSION\n",
+               stderr);
+    return 64;
+}

@@ -1,0 +1,303 @@
+// Start-up with and without a template, Clear, Esc and closing the window.
+#include "UnitMain.h"
+
+#include "Combos.h"
+#include "DateTimePicker.h"
+#include "FlatEdit.h"
+#include "Memos.h"
+#include "ScriptedDialogs.h"
+#include "UnitXML.h"
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The fourteen limited fields and the template's limit for each.
+const std::pair<const char*, int> kTemplateLimits[] = {
+    {"edtKtmc", 50},  {"edtSbdw", 50},  {"edtFdbr", 50},    {"edtFddbrdh", 50}, {"edtDwdz", 50},
+    {"edtDwdzyb", 8}, {"edtKtfzr", 50}, {"edtZgbm", 50},    {"edtZC", 50},      {"edtZw", 50},
+    {"edtDh", 50},    {"edtEmail", 50}, {"meXmyjnr", 2000}, {"meTjcg", 2000},
+};
+
+class Startup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        TfrmQuelt::SetApplicationFolder(folder.path());
+    }
+    void TearDown() override
+    {
+        form.reset();
+        TfrmQuelt::SetApplicationFolder(QString());
+    }
+
+    void useRealTemplate()
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/data/Quelt.xml"),
+                                folder.filePath(u"Quelt.xml"_s)));
+    }
+
+    void writeTemplate(const QString& xml)
+    {
+        QFile file(folder.filePath(u"Quelt.xml"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringEncoder("GBK").encode(xml));
+    }
+
+    void open() { form = std::make_unique<TfrmQuelt>(); }
+
+    int limitOf(const char* name) const
+    {
+        QObject* control = form->findChild<QObject*>(QLatin1String(name));
+        if (auto* edit = qobject_cast<TCustomFlatEdit*>(control))
+            return edit->MaxLength();
+        if (auto* memo = qobject_cast<TCustomMemo*>(control))
+            return memo->MaxLength();
+        ADD_FAILURE() << name << " is not a limited field";
+        return -1;
+    }
+
+    QTemporaryDir folder;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TfrmQuelt> form;
+};
+
+TEST_F(Startup, TemplateGivesTheLimitsAndTheFormStartsEmpty)
+{
+    useRealTemplate();
+    open();
+    for (const auto& [name, limit] : kTemplateLimits)
+        EXPECT_EQ(limitOf(name), limit) << name;
+    // The fields the template does not limit keep their design limits.
+    EXPECT_EQ(form->edtZtr->MaxLength(), 8);
+    EXPECT_EQ(form->cellphone->MaxLength(), 50);
+
+    EXPECT_EQ(form->FXML->Records().Count(), 25);
+    EXPECT_EQ(form->FAttachRow, 1);
+    ASSERT_TRUE(form->FAttachList);
+    EXPECT_TRUE(form->FAttachList->isEmpty());
+    for (auto* edit : form->findChildren<TFlatEdit*>())
+        EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
+    EXPECT_TRUE(form->meXmyjnr->Text().isEmpty());
+    EXPECT_EQ(form->cbKtlb1->ItemIndex(), 0);
+    EXPECT_EQ(form->cbktlb2->ItemCount(), 12);
+    EXPECT_EQ(form->cbktlb2->ItemIndex(), 0);
+    EXPECT_EQ(form->dtpTbrq->DateTime().date(), QDate::currentDate());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(Startup, WithoutTemplateTheWindowOpensSilentlyWithoutLimits)
+{
+    open();
+    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_NE(form->FXML, nullptr);
+    EXPECT_EQ(form->FXML->Records().Count(), 0);
+    for (const auto& [name, limit] : kTemplateLimits)
+        EXPECT_EQ(limitOf(name), 0) << name;
+
+    // No limit: a long Chinese name is typed whole.
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->edtKtmc->setFocus();
+    const QString longName(80, u'题');
+    for (const QChar c : longName) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(form->edtKtmc, &press);
+    }
+    EXPECT_EQ(form->edtKtmc->text(), longName);
+}
+
+TEST_F(Startup, MalformedTemplateOpensTheWindowAllTheSame)
+{
+    writeTemplate(u"<?xml version=\"1.0\" encoding=\"GB2312\"?><root><r k=\"kyName\">"_s);
+    open();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(form->edtKtmc->MaxLength(), 0);
+    EXPECT_EQ(form->cbktlb2->ItemCount(), 12);
+}
+
+// Keys match whatever the case of A-Z; the first of two equal keys counts; an empty
+// limit child means no limit, even where the design had one.
+TEST_F(Startup, TemplateKeysAndLimitsAsTheDocumentReadsThem)
+{
+    writeTemplate(uR"(<?xml version="1.0" encoding="GB2312"?>
+<Application>
+  <Field key="KYNAME"><Caption>课题名称</Caption><Value/><MaxLength>7</MaxLength></Field>
+  <Field key="kyName"><Caption>课题名称</Caption><Value/><MaxLength>30</MaxLength></Field>
+  <Field key="unitPost"><Caption>邮编</Caption><Value/><MaxLength></MaxLength></Field>
+  <Field key="priEmail"><Caption>电子邮箱</Caption><Value/><MaxLength>+12</MaxLength></Field>
+</Application>
+)"_s);
+    open();
+    EXPECT_EQ(form->edtKtmc->MaxLength(), 7);
+    EXPECT_EQ(form->edtDwdzyb->MaxLength(), 0);
+    EXPECT_EQ(form->edtEmail->MaxLength(), 12);
+    EXPECT_EQ(form->edtSbdw->MaxLength(), 0); // no record at all
+}
+
+TEST_F(Startup, OpensAtItsPlaceAndSize)
+{
+    useRealTemplate();
+    open();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->windowTitle(), u"Quelt"_s);
+    EXPECT_EQ(form->frameGeometry(), QRect(178, 237, 1001, 685));
+}
+
+TEST_F(Startup, ToolbarCommandsReadAsDesignedAndNeverTakeTheFocus)
+{
+    useRealTemplate();
+    open();
+    const std::pair<QToolButton*, QString> buttons[] = {
+        {form->btnCut, u"清 空"_s},
+        {form->tbnLoad, u" 加 载  "_s},
+        {form->tbnSave, u"保 存"_s},
+        {form->tbnClose, u"退  出"_s},
+    };
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+    // Clear, gap, Load and Save side by side, gap, Exit.
+    const int gaps[] = {8, 0, 8};
+    int previousRight = -1;
+    for (int i = 0; i < 4; ++i) {
+        const auto& [button, caption] = buttons[i];
+        EXPECT_EQ(button->text(), caption);
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+        EXPECT_TRUE(button->toolTip().isEmpty());
+        EXPECT_FALSE(button->icon().isNull());
+        if (i > 0) {
+            EXPECT_EQ(button->x() - previousRight, gaps[i - 1]) << caption.toStdString();
+        }
+        previousRight = button->x() + button->width();
+    }
+
+    form->edtKtmc->setFocus();
+    dialogs.answers.push_back(Dialogs::Answer::No);
+    QTest::mouseClick(form->btnCut, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), form->edtKtmc);
+}
+
+class ClearCommand : public Startup
+{
+protected:
+    void SetUp() override
+    {
+        Startup::SetUp();
+        useRealTemplate();
+        open();
+        ASSERT_TRUE(form->AddAttachRow(u"second.pdf"_s));
+        form->edtKtmc->setText(u"太湖治理"_s);
+        form->cellphone->setText(u"13800000000"_s);
+        form->edtAttach->setText(u"first.doc"_s);
+        form->meXmyjnr->SetText(u"第一行\r\n第二行"_s);
+        form->CityName->SetItemIndex(9);
+        form->schoolrecordcomb->SetItemIndex(3);
+        form->cbKtlb1->SetItemIndex(2);
+        form->dtpTbrq->SetDate(QDate(2009, 3, 5));
+        form->FAttachList->append(u"/somewhere/first.doc"_s);
+    }
+
+    void answer(Dialogs::Answer a)
+    {
+        dialogs.answers.push_back(a);
+        form->btnCutClick();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        const Dialogs::Message& asked = dialogs.messages.front();
+        EXPECT_EQ(asked.text, u"您确定要清空当前所有数据吗？"_s);
+        EXPECT_EQ(asked.caption, u"提问"_s);
+        EXPECT_EQ(asked.icon, Dialogs::Icon::Question);
+        EXPECT_EQ(asked.buttons, Dialogs::Buttons::YesNo);
+    }
+
+    void expectSelectionsKept()
+    {
+        EXPECT_EQ(form->CityName->ItemIndex(), 9);
+        EXPECT_EQ(form->schoolrecordcomb->ItemIndex(), 3);
+        EXPECT_EQ(form->cbKtlb1->ItemIndex(), 2);
+        EXPECT_EQ(form->dtpTbrq->DateTime().date(), QDate(2009, 3, 5));
+        EXPECT_EQ(form->FAttachRow, 2);
+        EXPECT_EQ(*form->FAttachList, QStringList{u"/somewhere/first.doc"_s});
+        EXPECT_NE(form->findChild<TFlatEdit*>(u"edtAttach1"_s), nullptr);
+    }
+};
+
+TEST_F(ClearCommand, NoChangesNothing)
+{
+    answer(Dialogs::Answer::No);
+    EXPECT_EQ(form->edtKtmc->text(), u"太湖治理"_s);
+    EXPECT_EQ(form->cellphone->text(), u"13800000000"_s);
+    EXPECT_EQ(form->findChild<TFlatEdit*>(u"edtAttach1"_s)->text(), u"second.pdf"_s);
+    EXPECT_EQ(form->meXmyjnr->Text(), u"第一行\r\n第二行"_s);
+    expectSelectionsKept();
+}
+
+TEST_F(ClearCommand, YesEmptiesEveryTextButKeepsListsDateAndRows)
+{
+    answer(Dialogs::Answer::Yes);
+    for (auto* edit : form->findChildren<TFlatEdit*>())
+        EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
+    EXPECT_TRUE(form->meXmyjnr->Text().isEmpty());
+    expectSelectionsKept();
+}
+
+TEST_F(Startup, EscOnTheMainWindowChangesNothing)
+{
+    useRealTemplate();
+    open();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->edtKtmc->setFocus();
+    QTest::keyClicks(form->edtKtmc, u"abc"_s);
+    QTest::keyClick(form->edtKtmc, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->edtKtmc->text(), u"abc"_s);
+    EXPECT_EQ(QApplication::focusWidget(), form->edtKtmc);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Exit and the close box end the same way: the document and the path list are freed.
+TEST_F(Startup, ExitAndCloseBoxFreeTheDocumentAndTheList)
+{
+    useRealTemplate();
+    for (const bool viaExit : {true, false}) {
+        open();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        if (viaExit)
+            QTest::mouseClick(form->tbnClose, Qt::LeftButton);
+        else
+            EXPECT_TRUE(form->close());
+        EXPECT_FALSE(form->isVisible()) << viaExit;
+        EXPECT_EQ(form->FXML, nullptr) << viaExit;
+        EXPECT_FALSE(form->FAttachList) << viaExit;
+        EXPECT_TRUE(dialogs.messages.empty());
+        // Commands after closing find no document and write nothing.
+        form->LoadInfo();
+        form->SaveInfo();
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{u"Quelt.xml"_s});
+        form.reset();
+    }
+}
+
+} // namespace
