@@ -79,6 +79,8 @@ public:
     {
     }
 
+    bool everything() const { return FEverything; }
+
     bool canWrite(char32_t c)
     {
         if (FEverything)
@@ -106,18 +108,22 @@ private:
 };
 
 // Whether the converter takes the whole text without a fault, so that no character needs
-// looking at on its own.
-bool encodesWhole(QStringView text, const Encoding& encoding)
+// looking at on its own. When it does, *bytes gets the encoded text (for an 8-bit
+// encoding; a Unicode one is not tried and leaves it null).
+bool encodesWhole(QStringView text, const Encoding& encoding, QByteArray* bytes)
 {
     if (encoding.unicode)
         return true;
     QStringEncoder encoder(encoding.name.constData(), QStringConverter::Flag::Stateless);
-    const QByteArray bytes = encoder.encode(text);
+    QByteArray encoded = encoder.encode(text);
     if (encoder.hasError())
         return false;
     QStringDecoder decoder(encoding.name.constData(), QStringConverter::Flag::Stateless);
-    const QString back = decoder.decode(bytes);
-    return !decoder.hasError() && back == text;
+    const QString back = decoder.decode(encoded);
+    if (decoder.hasError() || back != text)
+        return false;
+    *bytes = std::move(encoded);
+    return true;
 }
 
 // Where in the serialised markup a character stands.
@@ -262,9 +268,29 @@ Decoded decode(const QByteArray& bytes)
 Encoded encode(QStringView xml, const Encoding& encoding)
 {
     Encoded result;
-    Probe probe(encoding, encodesWhole(xml, encoding));
+    QByteArray whole;
+    const bool everything = encodesWhole(xml, encoding, &whole);
+    // The usual case: every character can be written and no text holds a carriage return,
+    // so the bytes of the check above are the file (an 8-bit encoding writes no mark).
+    if (everything && !whole.isNull() && !encoding.bom && !xml.contains(u'\r')) {
+        result.bytes = std::move(whole);
+        return result;
+    }
+    whole.clear();
+    Probe probe(encoding, everything);
+    // Only replaced characters change the text: the rest is copied in runs between them.
     QString out;
-    out.reserve(xml.size() + xml.size() / 8);
+    bool changed = false;
+    qsizetype runStart = 0;
+    const auto replace = [&](qsizetype at, qsizetype length, QStringView by) {
+        if (!changed) {
+            out.reserve(xml.size() + xml.size() / 8);
+            changed = true;
+        }
+        out += xml.sliced(runStart, at - runStart);
+        out += by;
+        runStart = at + length;
+    };
 
     Part part = Part::Text;
     char16_t quote = 0;  // open quote inside a tag or the document type declaration
@@ -274,7 +300,6 @@ Encoded encode(QStringView xml, const Encoding& encoding)
     qsizetype i = 0;
     const auto at = [&](QLatin1StringView token) { return xml.sliced(i).startsWith(token); };
     const auto take = [&](QLatin1StringView token, Part next) {
-        out += token;
         i += token.size();
         part = next;
     };
@@ -284,6 +309,12 @@ Encoded encode(QStringView xml, const Encoding& encoding)
         // Markup is ASCII, which every encoding holds; only the parts between it need care.
         switch (part) {
         case Part::Text:
+            if (probe.everything() && unit != u'<' && unit != u'\r') {
+                // Nothing but markup and carriage returns needs a look here.
+                while (i < size && xml[i] != u'<' && xml[i] != u'\r')
+                    ++i;
+                continue;
+            }
             if (unit == u'<') {
                 if (at("<!--"_L1))
                     take("<!--"_L1, Part::Comment);
@@ -370,11 +401,11 @@ Encoded encode(QStringView xml, const Encoding& encoding)
             length = 2;
         }
         if (c == U'\r' && part == Part::Text) {
-            out += "&#13;"_L1;
+            replace(i, length, u"&#13;");
         } else if (probe.canWrite(c)) {
-            out += xml.sliced(i, length);
+            // copied with its run
         } else if (part == Part::Text || part == Part::Attribute) {
-            out += QStringLiteral("&#x%1;").arg(QString::number(c, 16).toUpper());
+            replace(i, length, QStringLiteral("&#x%1;").arg(QString::number(c, 16).toUpper()));
         } else {
             result.error = QStringLiteral("the character %1 cannot be written in %2 inside %3")
                                .arg(codePointName(c), encoding.label, partName(part));
@@ -391,7 +422,9 @@ Encoded encode(QStringView xml, const Encoding& encoding)
         result.error = QStringLiteral("the encoding \"%1\" is not supported").arg(encoding.label);
         return result;
     }
-    result.bytes = encoder.encode(out);
+    if (changed)
+        out += xml.sliced(runStart);
+    result.bytes = changed ? encoder.encode(out) : encoder.encode(xml);
     if (encoder.hasError()) {
         result.error = QStringLiteral("the text cannot be written in %1").arg(encoding.label);
         result.bytes.clear();

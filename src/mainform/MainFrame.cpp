@@ -63,10 +63,7 @@ TfrmQuelt::TfrmQuelt(QWidget* parent) : TBaseForm(parent)
 {
     setObjectName(QStringLiteral("frmQuelt"));
     setWindowTitle(QStringLiteral("Quelt"));
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                   Qt::WindowCloseButtonHint);
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    SetBorderStyle(bsSizeable);
     move(178, 237);
     resize(1001, 685);
 
