@@ -422,9 +422,12 @@ Encoded encode(QStringView xml, const Encoding& encoding)
         result.error = QStringLiteral("the encoding \"%1\" is not supported").arg(encoding.label);
         return result;
     }
-    if (changed)
+    if (changed) {
         out += xml.sliced(runStart);
-    result.bytes = changed ? encoder.encode(out) : encoder.encode(xml);
+        result.bytes = encoder.encode(out);
+    } else {
+        result.bytes = encoder.encode(xml);
+    }
     if (encoder.hasError()) {
         result.error = QStringLiteral("the text cannot be written in %1").arg(encoding.label);
         result.bytes.clear();

@@ -284,6 +284,22 @@ TEST_F(DocumentFiles, RecordWithoutValueNodeStopsTheSave)
     EXPECT_EQ(entries(), (QStringList{u"in.xml"_s, u"out.xml"_s}));
 }
 
+// Saves while files may grow to at most limit bytes, as on a nearly full disk.
+bool saveWithFileSizeLimit(TOperateXML& document, const QString& out, rlim_t limit)
+{
+    rlimit saved{};
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0)
+        return true; // reads as a wrong result in the callers
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool ok = document.SaveToFile(out);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    return ok;
+}
+
 // A write that fails half-way, as on a full disk: the old file stays, nothing is left beside.
 TEST_F(DocumentFiles, FailedWriteLeavesTheOldFileWhole)
 {
@@ -292,17 +308,7 @@ TEST_F(DocumentFiles, FailedWriteLeavesTheOldFileWhole)
     document.SetValue(u"itemInvContent"_s, QString(200000, u'字'));
     const QString out = write(u"out.xml"_s, "old content");
 
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = document.SaveToFile(out);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-
-    EXPECT_FALSE(ok);
+    EXPECT_FALSE(saveWithFileSizeLimit(document, out, 64 * 1024));
     EXPECT_EQ(read(out), QByteArray("old content"));
     EXPECT_EQ(entries(), QStringList{u"out.xml"_s});
     EXPECT_TRUE(document.ErrorText().contains(out)) << document.ErrorText().toStdString();
@@ -321,17 +327,7 @@ TEST_F(DocumentFiles, WriteFailingOnCloseIsReported)
     ASSERT_TRUE(document.LoadFromFile(QStringLiteral(QUELT_TEMPLATE_SOURCE)));
     const QString out = write(u"out.xml"_s, "old content");
 
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = document.SaveToFile(out);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-
-    EXPECT_FALSE(ok);
+    EXPECT_FALSE(saveWithFileSizeLimit(document, out, 100));
     EXPECT_EQ(read(out), QByteArray("old content"));
     EXPECT_EQ(entries(), QStringList{u"out.xml"_s});
 }

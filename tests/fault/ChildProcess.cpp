@@ -115,7 +115,8 @@ bool ChildProcess::pump(Clock::time_point deadline)
     pollfd fds[2] = {{FOut, POLLIN, 0}, {FErr, POLLIN, 0}};
     if (FOut < 0 && FErr < 0)
         return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     const int wait = static_cast<int>(std::max<qint64>(0, left.count()));
     const int ready = ::poll(fds, 2, wait);
     if (ready < 0 && errno != EINTR)

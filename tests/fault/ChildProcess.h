@@ -31,7 +31,10 @@ struct ChildResult
     QByteArray err;
     std::chrono::duration<double> elapsed{};
 
-    bool exitedWith(int code) const { return started && !timedOut && signal == 0 && exitCode == code; }
+    bool exitedWith(int code) const
+    {
+        return started && !timedOut && signal == 0 && exitCode == code;
+    }
     bool exitedNormally() const { return started && !timedOut && signal == 0; }
     // For failure messages: how it ended and the start of what it wrote to stderr.
     std::string describe() const;

@@ -7,8 +7,9 @@ namespace faultdata {
 namespace {
 
 // Characters that GB2312 holds, so the file is written without character references.
-const QString Filler = QStringLiteral("环境保护科研课题申报信息项目负责人单位地址电话研究内容预期成果"
-                                      "附件经费万元填报日期水处理大气土壤");
+const QString Filler =
+    QStringLiteral("环境保护科研课题申报信息项目负责人单位地址电话研究内容预期成果"
+                   "附件经费万元填报日期水处理大气土壤");
 
 QString fillerFrom(qsizetype start, qsizetype length)
 {
@@ -52,7 +53,10 @@ QStringList listLines(qsizetype count, QChar version)
     QStringList lines;
     lines.reserve(count);
     for (qsizetype i = 0; i < count; ++i)
-        lines << QStringLiteral("/home/申报人/课题%1/%2-%3(单位).xml").arg(version).arg(i).arg(version);
+        lines << QStringLiteral("/home/申报人/课题%1/%2-%3(单位).xml")
+                     .arg(version)
+                     .arg(i)
+                     .arg(version);
     return lines;
 }
 

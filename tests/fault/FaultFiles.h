@@ -30,9 +30,8 @@ inline bool writeBytes(const QString& path, const QByteArray& bytes)
 // Every name in folder, hidden ones included, sorted.
 inline QStringList entries(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                      QDir::System,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 inline QString dumpProgram()

@@ -12,10 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <algorithm>
+#include <csignal>
 #include <functional>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace faultfiles;
@@ -45,6 +48,50 @@ struct Outcome
     int tookNew = 0;      // kills after which the new version was already in place
     qsizetype strays = 0; // names left beside the target by the kills
     std::chrono::duration<double> saveTime{};
+    int changes = 0; // what a whole write does in the folder, as inotify counts
+};
+
+// Changes inside a folder, as inotify reports them: lets a kill land the moment a save
+// touches the file system, where a careless writer would be caught halfway.
+class FolderWatch
+{
+public:
+    explicit FolderWatch(const QString& folder) : FFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (FFd >= 0)
+            inotify_add_watch(FFd, QFile::encodeName(folder).constData(), IN_ALL_EVENTS);
+    }
+    ~FolderWatch()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    bool isValid() const { return FFd >= 0; }
+
+    // Events that arrived, waiting at most timeout for the first.
+    int take(std::chrono::milliseconds timeout)
+    {
+        pollfd fd{FFd, POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(timeout.count())) <= 0)
+            return 0;
+        alignas(inotify_event) char buffer[16384];
+        int events = 0;
+        ssize_t n;
+        while ((n = ::read(FFd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                ++events;
+            }
+        }
+        return events;
+    }
+
+private:
+    int FFd;
 };
 
 QChar other(QChar version)
@@ -69,21 +116,29 @@ protected:
     QString path(const QString& name) const { return FDir.filePath(name); }
     QString folder() const { return FDir.path(); }
 
-    // Saves the other version than the target holds, to the end; gives the time from the
-    // start of the write to the child's exit.
-    std::chrono::duration<double> saveWhole(const Scenario& s, QChar version)
+    // Saves version to the end; gives the time from the start of the write to the child's
+    // exit, and counts the changes it made in the folder meanwhile.
+    std::chrono::duration<double> saveWhole(const Scenario& s, QChar version, int* events = nullptr)
     {
+        FolderWatch watch(s.folder);
+        EXPECT_TRUE(watch.isValid());
         ChildProcess child;
         EXPECT_TRUE(child.start(s.command(version)));
         EXPECT_TRUE(child.waitForLine("saving", 120s));
         const auto writing = std::chrono::steady_clock::now();
+        watch.take(0ms); // what loading the file caused
         const ChildResult result = child.finish();
         EXPECT_TRUE(result.exitedWith(0)) << result.describe();
-        return std::chrono::steady_clock::now() - writing;
+        const auto took = std::chrono::steady_clock::now() - writing;
+        if (events)
+            *events = watch.take(0ms);
+        return took;
     }
 
-    // Kills the save at random moments over its measured duration until WantedKills of
-    // them ended a running save, checking the target after every one.
+    // Kills the save until WantedKills of the kills ended a running save, checking the
+    // target after every one. Every other kill comes after a random delay over the
+    // measured duration of a write; the rest at a random one of the changes that a write
+    // makes in the folder, where a writer that is not atomic would leave a fragment.
     Outcome killRepeatedly(const Scenario& s, const QStringList& planted)
     {
         Outcome outcome;
@@ -95,8 +150,11 @@ protected:
         const QByteArray a = readBytes(s.target);
         QByteArray b;
         std::vector<std::chrono::duration<double>> times;
+        int changes = 0;
         for (QChar version : {u'B', u'A', u'B'}) {
-            times.push_back(saveWhole(s, version));
+            int events = 0;
+            times.push_back(saveWhole(s, version, &events));
+            changes = std::max(changes, events);
             s.verify(version);
             if (::testing::Test::HasFailure())
                 return outcome;
@@ -107,17 +165,30 @@ protected:
         EXPECT_NE(a, b);
         std::sort(times.begin(), times.end());
         outcome.saveTime = times[1];
+        outcome.changes = changes;
 
         std::mt19937_64 random = randomEngine();
         std::uniform_real_distribution<double> spread(0.0, 1.25 * outcome.saveTime.count());
+        std::uniform_int_distribution<int> change(1, std::max(1, changes));
+        std::uniform_int_distribution<int> lag(0, 200); // microseconds after that change
         QChar holds = u'B';
         while (outcome.kills < WantedKills && outcome.attempts < MaxAttempts) {
             ++outcome.attempts;
             const QChar writes = other(holds);
+            FolderWatch watch(s.folder);
             ChildProcess child;
             EXPECT_TRUE(child.start(s.command(writes)));
             EXPECT_TRUE(child.waitForLine("saving", 120s));
-            std::this_thread::sleep_for(std::chrono::duration<double>(spread(random)));
+            watch.take(0ms);
+            if (outcome.attempts % 2 == 1) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(spread(random)));
+            } else {
+                const auto deadline = std::chrono::steady_clock::now() + 2 * outcome.saveTime;
+                for (int seen = 0, wanted = change(random);
+                     seen < wanted && std::chrono::steady_clock::now() < deadline;)
+                    seen += watch.take(10ms);
+                std::this_thread::sleep_for(std::chrono::microseconds(lag(random)));
+            }
             child.kill(SIGKILL);
             const ChildResult result = child.finish();
             if (result.signal == SIGKILL)
@@ -160,10 +231,11 @@ protected:
     {
         RecordProperty("kills", outcome.kills);
         RecordProperty("strays", static_cast<int>(outcome.strays));
-        std::printf("write takes %.3f s; %d attempts, %d kills while saving, %d of them after "
+        std::printf("write takes %.3f s, %d changes in the folder; %d attempts, %d kills while "
+                    "saving, %d of them after "
                     "the new file was in place, %lld temporaries left\n",
-                    outcome.saveTime.count(), outcome.attempts, outcome.kills, outcome.tookNew,
-                    static_cast<long long>(outcome.strays));
+                    outcome.saveTime.count(), outcome.changes, outcome.attempts, outcome.kills,
+                    outcome.tookNew, static_cast<long long>(outcome.strays));
         EXPECT_GE(outcome.kills, WantedKills);
     }
 
