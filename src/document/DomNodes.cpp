@@ -71,6 +71,10 @@ QString text(pugi::xml_node node)
     case pugi::node_pi:
         return QString::fromUtf8(node.value());
     case pugi::node_element: {
+        // Most elements hold a single text node: nothing to join.
+        const pugi::xml_node first = node.first_child();
+        if (isTextNode(first) && !first.next_sibling())
+            return QString::fromUtf8(first.value());
         std::string joined;
         int depth = 1;
         for (pugi::xml_node n = node.first_child(); n; n = nextInSubtree(n, node, &depth)) {

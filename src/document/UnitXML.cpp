@@ -1,6 +1,7 @@
 #include "UnitXML.h"
 
 #include "DomNodes.h"
+#include "WholeWrite.h"
 #include "XmlEncoding.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <exception>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,9 +31,11 @@ constexpr int MaxIndentedDepth = 100;
 QString foldKey(const QString& key)
 {
     QString folded = key;
-    for (QChar& c : folded) {
+    // Written only from the first capital on, so a key without one is not copied.
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
         if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
+            folded[i] = QChar(c + (u'a' - u'A'));
     }
     return folded;
 }
@@ -119,7 +123,35 @@ struct TOperateXML::Document
     pugi::xml_document dom;
     xmlfile::Encoding encoding;           // from the last load; the one the declaration names
     QHash<QString, qsizetype> firstByKey; // folded key -> index of its first record
+    // Per record: its value node is an element holding exactly that value as one plain text
+    // node (or nothing, for an empty value), so writing the value back would change nothing.
+    std::vector<bool> written;
+    // Whether the loaded document nests deeper than the indented layout allows. Values are
+    // written three levels down, so a save can only make it shallower.
+    bool deep = false;
 };
+
+namespace {
+
+// Whether setting this node's text to value would leave it as it is.
+bool holdsAsPlainText(pugi::xml_node node, const QString& value)
+{
+    if (node.type() != pugi::node_element)
+        return false;
+    const pugi::xml_node first = node.first_child();
+    if (!first)
+        return value.isEmpty();
+    if (first.type() != pugi::node_pcdata || first.next_sibling() || value.isEmpty())
+        return false;
+    // A value of white space alone is written as CDATA, since a reader would drop it.
+    for (QChar c : value) {
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 TXMLRecord& TXMLRecords::Add()
 {
@@ -142,11 +174,10 @@ bool TOperateXML::LoadFromFile(const QString& fileName)
     }
     // Lookups reach the records that were built, the faulty one of a failed load included.
     FDocument->firstByKey.clear();
-    for (qsizetype i = 0; i < FRecords.Count(); ++i) {
-        const QString key = foldKey(FRecords.Items(i).Key);
-        if (!FDocument->firstByKey.contains(key))
-            FDocument->firstByKey.insert(key, i); // the first of equal keys wins
-    }
+    FDocument->firstByKey.reserve(FRecords.Count());
+    for (qsizetype i = FRecords.Count() - 1; i >= 0; --i)
+        FDocument->firstByKey.insert(foldKey(FRecords.Items(i).Key), i); // the first wins
+    FDocument->written.resize(size_t(FRecords.Count()), false);
     if (!ok)
         FErrorText = error;
     return ok;
@@ -158,6 +189,8 @@ bool TOperateXML::load(const QString& fileName, QString* error)
     d.dom.reset();
     d.encoding = {};
     d.firstByKey.clear();
+    d.written.clear();
+    d.deep = false;
     FRecords.Clear();
 
     QFile file(fileName);
@@ -197,6 +230,7 @@ bool TOperateXML::load(const QString& fileName, QString* error)
         return false;
     }
     d.encoding = decoded.encoding;
+    d.deep = dom::deeperThan(d.dom, MaxIndentedDepth);
 
     const pugi::xml_node root = d.dom.first_child().next_sibling();
     if (!root) {
@@ -238,6 +272,8 @@ bool TOperateXML::load(const QString& fileName, QString* error)
             *error = QStringLiteral("'%1' is not a valid integer value").arg(limitText);
             return false;
         }
+        d.written.resize(size_t(FRecords.Count()), false);
+        d.written.back() = holdsAsPlainText(value, record.Value);
     }
     return true;
 }
@@ -286,6 +322,8 @@ bool TOperateXML::save(const QString& fileName, QString* error)
                          .arg(fileName, QString::number(i + 1));
             return false;
         }
+        if (size_t(i) < d.written.size() && d.written[size_t(i)])
+            continue; // unchanged since the load
         QString why;
         if (!dom::setText(value, FRecords.Items(i).Value, &why)) {
             *error = QStringLiteral("Cannot save '%1': the value of record %2 (\"%3\") cannot be "
@@ -297,7 +335,8 @@ bool TOperateXML::save(const QString& fileName, QString* error)
 
     // The document is written as it stands; pugixml must not add a declaration of its own.
     unsigned format = pugi::format_no_declaration;
-    format |= dom::deeperThan(d.dom, MaxIndentedDepth) ? pugi::format_raw : pugi::format_indent;
+    d.deep = d.deep && dom::deeperThan(d.dom, MaxIndentedDepth);
+    format |= d.deep ? pugi::format_raw : pugi::format_indent;
     StringWriter writer;
     d.dom.save(writer, "  ", format, pugi::encoding_utf8);
     const xmlfile::Encoded encoded = xmlfile::encode(QString::fromStdString(writer.FOut),
@@ -309,12 +348,11 @@ bool TOperateXML::save(const QString& fileName, QString* error)
 
     // Written aside and renamed over the target, so a failed write leaves any old file whole.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *error = QStringLiteral("Cannot write '%1': %2").arg(fileName, file.errorString());
         return false;
     }
-    // Flush first: commit() closes without noticing a buffered write that fails then.
-    if (file.write(encoded.bytes) != encoded.bytes.size() || !file.flush() || !file.commit()) {
+    if (!WriteWhole(file, encoded.bytes) || !file.commit()) {
         *error = QStringLiteral("Cannot write '%1': %2").arg(fileName, file.errorString());
         file.cancelWriting();
         return false;
@@ -337,6 +375,9 @@ QString TOperateXML::GetValue(const QString& key) const
 void TOperateXML::SetValue(const QString& key, const QString& value)
 {
     const auto found = FDocument->firstByKey.constFind(foldKey(key));
-    if (found != FDocument->firstByKey.cend())
+    if (found != FDocument->firstByKey.cend()) {
         FRecords.Items(*found).Value = value;
+        if (size_t(*found) < FDocument->written.size())
+            FDocument->written[size_t(*found)] = false;
+    }
 }

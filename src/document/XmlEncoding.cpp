@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 
 #include <cstring>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -107,6 +108,34 @@ private:
     QHash<char32_t, bool> FKnown;
 };
 
+// Each character of text above U+007F once, in the order they first appear. For a text
+// that code page 936 has taken, which therefore holds no surrogates.
+QString distinctNonAscii(QStringView text)
+{
+    std::vector<bool> seen(0x10000, false);
+    QString distinct;
+    for (QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x80 && !seen[unit]) {
+            seen[unit] = true;
+            distinct += c;
+        }
+    }
+    return distinct;
+}
+
+// Whether the text survives a trip through the converter.
+bool comesBack(QStringView text, const QByteArray& name)
+{
+    QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        return false;
+    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+    const QString back = decoder.decode(bytes);
+    return !decoder.hasError() && back == text;
+}
+
 // Whether the converter takes the whole text without a fault, so that no character needs
 // looking at on its own. When it does, *bytes gets the encoded text (for an 8-bit
 // encoding; a Unicode one is not tried and leaves it null).
@@ -118,10 +147,18 @@ bool encodesWhole(QStringView text, const Encoding& encoding, QByteArray* bytes)
     QByteArray encoded = encoder.encode(text);
     if (encoder.hasError())
         return false;
-    QStringDecoder decoder(encoding.name.constData(), QStringConverter::Flag::Stateless);
-    const QString back = decoder.decode(encoded);
-    if (decoder.hasError() || back != text)
-        return false;
+    if (encoding.name == "GBK") {
+        // Code page 936 is stateless and gives each character a code of its own, so the
+        // text comes back whole when each of its characters does: trying every distinct
+        // one once is enough, and far cheaper than decoding the whole text again.
+        if (!comesBack(distinctNonAscii(text), encoding.name))
+            return false;
+    } else {
+        QStringDecoder decoder(encoding.name.constData(), QStringConverter::Flag::Stateless);
+        const QString back = decoder.decode(encoded);
+        if (decoder.hasError() || back != text)
+            return false;
+    }
     *bytes = std::move(encoded);
     return true;
 }

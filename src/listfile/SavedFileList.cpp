@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "TextRules.h"
+#include "WholeWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,10 +58,8 @@ void WriteSavedFileList(const QString& fileName, const QStringList& lines)
     QSaveFile file(fileName);
     const QByteArray bytes = FormatSavedFileList(lines);
     // QSaveFile writes a temporary beside the list and renames it over only on commit.
-    // Flush before committing: commit() closes without noticing a buffered write that
-    // fails (a full disk), and would put a cut list in place of the old one.
     const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+        file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteWhole(file, bytes);
     if (!written || !file.commit())
         throw EQueltError(QStringLiteral("Cannot create file \"%1\". %2")
                               .arg(QDir::toNativeSeparators(fileName), file.errorString()));

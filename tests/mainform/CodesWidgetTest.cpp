@@ -1,4 +1,4 @@
-#include "UnitMain.h"
+#include "SheetWindow.h"
 
 #include "Combos.h"
 #include "DateTimePicker.h"
@@ -25,25 +25,13 @@ QStringList itemsOf(const QComboBox* list)
     return items;
 }
 
-class CodesWidgetTest : public ::testing::Test
+class CodesWidgetTest : public SheetWindow
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/data/Quelt.xml"),
-                    folder.filePath(QStringLiteral("Quelt.xml")));
-        TfrmQuelt::SetApplicationFolder(folder.path());
-        form = std::make_unique<TfrmQuelt>();
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-
-    void TearDown() override
-    {
-        form.reset();
-        TfrmQuelt::SetApplicationFolder(QString());
+        SheetWindow::SetUp();
+        showActive();
     }
 
     // Picks an item of a list with the mouse, as the user does.
@@ -57,10 +45,6 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
         QTRY_VERIFY(!view->isVisible());
     }
-
-    QTemporaryDir folder;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TfrmQuelt> form;
 };
 
 TEST_F(CodesWidgetTest, ListsStartWithTheirItemsAndDesignSelections)

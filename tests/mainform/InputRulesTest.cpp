@@ -1,4 +1,4 @@
-#include "UnitMain.h"
+#include "SheetWindow.h"
 
 #include "FlatEdit.h"
 #include "ScriptedDialogs.h"
@@ -15,25 +15,13 @@
 
 namespace {
 
-class InputRulesTest : public ::testing::Test
+class InputRulesTest : public SheetWindow
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/data/Quelt.xml"),
-                    folder.filePath(QStringLiteral("Quelt.xml")));
-        TfrmQuelt::SetApplicationFolder(folder.path());
-        form = std::make_unique<TfrmQuelt>();
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-
-    void TearDown() override
-    {
-        form.reset();
-        TfrmQuelt::SetApplicationFolder(QString());
+        SheetWindow::SetUp();
+        showActive();
     }
 
     // Puts the focus into the field, as a click would, with the cursor at the end.
@@ -50,10 +38,6 @@ protected:
         QTest::keyClick(field, Qt::Key_Tab);
         QCoreApplication::processEvents();
     }
-
-    QTemporaryDir folder;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TfrmQuelt> form;
 };
 
 TEST_F(InputRulesTest, KeyFiltersDiscardWhatTheFieldDoesNotAdmit)

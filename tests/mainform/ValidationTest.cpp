@@ -1,4 +1,4 @@
-#include "UnitMain.h"
+#include "SheetWindow.h"
 
 #include "Combos.h"
 #include "DateTimePicker.h"
@@ -18,25 +18,13 @@
 
 namespace {
 
-class ValidationTest : public ::testing::Test
+class ValidationTest : public SheetWindow
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/data/Quelt.xml"),
-                    folder.filePath(QStringLiteral("Quelt.xml")));
-        TfrmQuelt::SetApplicationFolder(folder.path());
-        form = std::make_unique<TfrmQuelt>();
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-
-    void TearDown() override
-    {
-        form.reset();
-        TfrmQuelt::SetApplicationFolder(QString());
+        SheetWindow::SetUp();
+        showActive();
     }
 
     QList<TFlatEdit*> edits() const
@@ -82,10 +70,6 @@ protected:
         EXPECT_EQ(shown.buttons, Dialogs::Buttons::Ok);
         EXPECT_EQ(QApplication::focusWidget(), control) << note;
     }
-
-    QTemporaryDir folder;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TfrmQuelt> form;
 };
 
 TEST_F(ValidationTest, EachEmptyFieldIsNamedInItsTurn)

@@ -1,5 +1,7 @@
 #include "FileCopy.h"
 
+#include "WholeWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -38,7 +40,7 @@ bool CopyFileReplacing(const QString& source, const QString& destination, QStrin
         return fail(errorText, QStringLiteral("Cannot open file \"%1\". %2")
                                    .arg(QDir::toNativeSeparators(source), in.errorString()));
     QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(errorText, QStringLiteral("Cannot create file \"%1\". %2")
                                    .arg(QDir::toNativeSeparators(destination), out.errorString()));
 
@@ -48,14 +50,13 @@ bool CopyFileReplacing(const QString& source, const QString& destination, QStrin
         const QByteArray chunk = in.read(chunkSize);
         if (chunk.isEmpty())
             break;
-        written = out.write(chunk) == chunk.size();
+        written = WriteWhole(out, chunk);
     }
     if (in.error() != QFileDevice::NoError || !in.atEnd())
         return fail(errorText, QStringLiteral("Cannot read file \"%1\". %2")
                                    .arg(QDir::toNativeSeparators(source), in.errorString()));
     // Nothing replaces the destination unless every byte went out.
-    // commit() does not notice a buffered write that fails on closing; flush first.
-    if (!written || !out.flush() || !out.commit())
+    if (!written || !out.commit())
         return fail(errorText, QStringLiteral("Cannot write file \"%1\". %2")
                                    .arg(QDir::toNativeSeparators(destination), out.errorString()));
     return true;

@@ -1,0 +1,127 @@
+#pragma once
+
+// The main window on a temporary application folder holding the real template, filled in
+// completely, with its dialogs answered by script.
+#include "UnitMain.h"
+
+#include "Buttons.h"
+#include "Combos.h"
+#include "DateTimePicker.h"
+#include "FaultFiles.h"
+#include "FlatEdit.h"
+#include "Memos.h"
+#include "ScriptedDialogs.h"
+#include "UnitListFile.h"
+#include "Views.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+class FaultWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FFolder.isValid());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/data/Quelt.xml"),
+                                app(QStringLiteral("Quelt.xml"))));
+        TfrmQuelt::SetApplicationFolder(FFolder.path());
+        form = std::make_unique<TfrmQuelt>();
+        form->show();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        TfrmQuelt::SetApplicationFolder(QString());
+    }
+
+    QString app(const QString& name) const { return FFolder.filePath(name); }
+    QString listFile() const { return app(QStringLiteral("SavePath.txt")); }
+
+    // Every required field, so that the save gets past validation.
+    void fillForm()
+    {
+        form->cbKtlb1->SetItemIndex(0);
+        form->cbKtlb1Change();
+        form->cbktlb2->SetItemIndex(2);
+        form->CityName->SetItemIndex(3);
+        form->cbItemLevel->SetItemIndex(1);
+        form->schoolrecordcomb->SetItemIndex(2);
+        form->dtpTbrq->SetDate(QDate(2010, 6, 7));
+        const std::pair<TFlatEdit*, const char16_t*> texts[] = {
+            {form->edtKtmc, u"水污染治理研究"},
+            {form->edtSbdw, u"环保所"},
+            {form->edtFdbr, u"王五"},
+            {form->edtFddbrdh, u"025-1234"},
+            {form->edtDwdz, u"南京市北京路1号"},
+            {form->edtDwdzyb, u"210000"},
+            {form->edtKtfzr, u"张三"},
+            {form->edtZgbm, u"环保厅"},
+            {form->edtZC, u"研究员"},
+            {form->edtZw, u"所长"},
+            {form->edtZtr, u"12.5"},
+            {form->edtSqjf, u"10"},
+            {form->edtDh, u"025-5678"},
+            {form->edtEmail, u"z@example.org"},
+            {form->selfFina, u"2.5"},
+            {form->cellphone, u"13900000000"},
+        };
+        for (const auto& [edit, text] : texts)
+            edit->setText(QString::fromUtf16(text));
+        form->meXmyjnr->SetText(QStringLiteral("研究内容"));
+        form->meTjcg->SetText(QStringLiteral("研究报告"));
+    }
+
+    // Runs Save with the save dialog answering chosen.
+    void save(const QString& chosen)
+    {
+        dialogs.messages.clear();
+        dialogs.saveFiles.push_back(chosen);
+        QTest::mouseClick(form->tbnSave, Qt::LeftButton);
+        EXPECT_TRUE(dialogs.saveFiles.empty()) << "the save dialog was not shown";
+        dialogs.saveFiles.clear();
+    }
+
+    // Runs Load; pick gets the chooser's rows and gives the one to choose (-1: cancel).
+    void load(const std::function<int(const QStringList& rows)>& pick)
+    {
+        dialogs.messages.clear();
+        dialogs.dialogs.push_back([pick](QDialog& d) {
+            auto& chooser = dynamic_cast<TfrmListFile&>(d);
+            QStringList rows;
+            for (int i = 0; i < chooser.lvwList->topLevelItemCount(); ++i)
+                rows << chooser.lvwList->topLevelItem(i)->text(0);
+            const int row = pick(rows);
+            if (row < 0)
+                return int(TfrmListFile::mrCancel);
+            chooser.show();
+            chooser.lvwList->setCurrentItem(chooser.lvwList->topLevelItem(row));
+            QTest::mouseClick(chooser.btnOK, Qt::LeftButton);
+            return chooser.result();
+        });
+        QTest::mouseClick(form->tbnLoad, Qt::LeftButton);
+        EXPECT_TRUE(dialogs.dialogs.empty()) << "the chooser was not shown";
+        dialogs.dialogs.clear();
+    }
+
+    // The one message the last command showed.
+    Dialogs::Message onlyMessage() const
+    {
+        EXPECT_EQ(dialogs.messages.size(), 1u)
+            << dialogs.messageTexts().join(QStringLiteral(" | ")).toStdString();
+        return dialogs.messages.empty() ? Dialogs::Message{} : dialogs.messages.back();
+    }
+
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TfrmQuelt> form;
+
+private:
+    QTemporaryDir FFolder;
+};
