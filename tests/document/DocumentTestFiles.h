@@ -7,6 +7,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -74,11 +76,3 @@ inline QString documentXml(const QString& records,
                "<?xml version=\"1.0\" encoding=\"%1\"?>\n<Application>%2</Application>\n")
         .arg(encoding, records);
 }
-
-// PrintTo for QString, so failures show the text.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE

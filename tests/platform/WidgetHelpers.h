@@ -9,15 +9,11 @@
 #include <QWidget>
 #include <QtTest/qtestspontaneevent.h>
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // Types text character by character, as a keyboard does; QTest::keyClicks would drop
 // every character outside Latin-1.

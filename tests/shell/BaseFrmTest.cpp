@@ -19,6 +19,8 @@
 #include <QStyle>
 #include <QTest>
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,12 +28,6 @@
 #include <memory>
 #include <ostream>
 #include <stdexcept>
-
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
