@@ -18,8 +18,7 @@ namespace bench {
 inline void printResult(const std::string& name, const std::string& project,
                         const std::string& floor, double ratio)
 {
-    std::printf("RESULT\t%s\t%s\t%s\t%.2f\n", name.c_str(), project.c_str(), floor.c_str(),
-                ratio);
+    std::printf("RESULT\t%s\t%s\t%s\t%.2f\n", name.c_str(), project.c_str(), floor.c_str(), ratio);
     std::fflush(stdout);
 }
 

@@ -4,8 +4,9 @@
 // The floor reads the file whole with QFile, decodes it from code page 936 with the
 // converter the document uses (QStringDecoder "GBK"), parses it with pugixml (same parse
 // flags), serialises it again (same format flags), encodes the text back to code page 936
-// (QStringEncoder "GBK") and writes it with QSaveFile, as the document does, so both pay the
-// same temporary file, flush to disk and rename. It builds no records and writes no value.
+// (QStringEncoder "GBK") and writes it with QSaveFile and WriteWhole, as the document does,
+// so both pay the same temporary file, flush to disk and rename. It builds no records and writes no
+// value.
 //
 // Each size runs for both; 10k, 20k and 40k records show how the time grows.
 //
@@ -13,6 +14,7 @@
 #include "BenchSupport.h"
 
 #include "UnitXML.h"
+#include "WholeWrite.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -161,9 +163,9 @@ bool floorRoundTrip(const QString& in, const QString& out)
     if (encoder.hasError())
         return false;
     QSaveFile target(out);
-    if (!target.open(QIODevice::WriteOnly))
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    return target.write(encoded) == encoded.size() && target.commit();
+    return WriteWhole(target, encoded) && target.commit();
 }
 
 bool projectRoundTrip(const QString& in, const QString& out, qsizetype expectedRecords)
@@ -206,7 +208,7 @@ void registerAll()
                      benchmark::RegisterBenchmark("document/floor", BM_DocumentFloor)}) {
         for (int size : kSizes)
             bm->Arg(size);
-        bm->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->MinTime(0.3);
+        bm->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->MinTime(0.2);
         bm->ReportAggregatesOnly(true);
     }
 }

@@ -1,10 +1,13 @@
 // Start-up time and resident memory of a program's first window, measured from outside:
 // the clock runs from fork until the X server reports the window mapped.
 //
-//   startup-bench PROGRAM TITLE FLOOR FLOOR_TITLE [RUNS]
+//   startup-bench PROGRAM TITLE FLOOR FLOOR_TITLE [RUNS [LABEL]]
 //
-// Runs are alternated between the program and the floor; prints medians and ratios.
+// Runs are alternated between the program and the floor; prints medians and ratios as
+// RESULT lines (see BenchSupport.h), LABEL added to their names. The resident set is read
+// 300 ms after the window was mapped, once its first paint is done.
 #include "../tests/e2e/XServer.h"
+#include "BenchSupport.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -88,21 +91,16 @@ Sample runOnce(Display* display, const std::string& displayName, const char* pro
     return sample;
 }
 
-template <typename T> T median(std::vector<T> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? T{} : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s PROGRAM TITLE FLOOR FLOOR_TITLE [RUNS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PROGRAM TITLE FLOOR FLOOR_TITLE [RUNS [LABEL]]\n", argv[0]);
         return 64;
     }
     const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 11;
+    const std::string label = argc > 6 ? std::string(" ") + argv[6] : std::string();
     XServer server;
     if (!server.running()) {
         std::fprintf(stderr, "Xvfb did not start\n");
@@ -130,9 +128,16 @@ int main(int argc, char* argv[])
         mFloor.push_back(f.rssKiB);
     }
     XCloseDisplay(display);
-    const double tp = median(tProgram), tf = median(tFloor);
-    const long mp = median(mProgram), mf = median(mFloor);
-    std::printf("startup\t%.1f ms\t%.1f ms\t%.2f\n", tp * 1000, tf * 1000, tp / tf);
-    std::printf("memory\t%ld KiB\t%ld KiB\t%.2f\n", mp, mf, double(mp) / double(mf));
+    const double tp = bench::median(tProgram), tf = bench::median(tFloor);
+    const long mp = bench::median(mProgram), mf = bench::median(mFloor);
+    bench::printResult("startup: fork to window mapped" + label, bench::formatSeconds(tp),
+                       bench::formatSeconds(tf), tp / tf);
+    const auto mib = [](long kib) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f MiB", kib / 1024.0);
+        return std::string(text);
+    };
+    bench::printResult("memory: resident set after start-up" + label, mib(mp), mib(mf),
+                       double(mp) / double(mf));
     return 0;
 }

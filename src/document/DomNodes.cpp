@@ -1,6 +1,7 @@
 #include "DomNodes.h"
 
 #include <string>
+#include <string_view>
 
 namespace dom {
 
@@ -27,11 +28,12 @@ bool isTextNode(pugi::xml_node node)
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
-// A reader drops text that is white space only; a CDATA section of it stays.
-bool isXmlSpaceOnly(const QString& value)
+// A reader drops text that is white space only; a CDATA section of it stays. A carriage
+// return keeps text: it is written as a reference, which a reader does not take for space.
+bool vanishesAsText(const QString& value)
 {
     for (QChar c : value) {
-        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+        if (c != u' ' && c != u'\t' && c != u'\n')
             return false;
     }
     return true;
@@ -61,6 +63,27 @@ bool replaceBy(pugi::xml_node node, pugi::xml_node_type type, const QByteArray& 
 }
 
 } // namespace
+
+const char* singleText(pugi::xml_node node)
+{
+    switch (node.type()) {
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+    case pugi::node_comment:
+    case pugi::node_pi:
+        return node.value();
+    case pugi::node_element: {
+        const pugi::xml_node first = node.first_child();
+        if (!first)
+            return "";
+        if (isTextNode(first) && !first.next_sibling())
+            return first.value();
+        return nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
 
 QString text(pugi::xml_node node)
 {
@@ -100,7 +123,7 @@ bool setText(pugi::xml_node node, const QString& text, QString* why)
         if (value.isEmpty())
             return true;
         pugi::xml_node content =
-            node.append_child(isXmlSpaceOnly(value) ? pugi::node_cdata : pugi::node_pcdata);
+            node.append_child(vanishesAsText(value) ? pugi::node_cdata : pugi::node_pcdata);
         if (!content) {
             *why = QStringLiteral("the value could not be stored");
             return false;
@@ -108,17 +131,18 @@ bool setText(pugi::xml_node node, const QString& text, QString* why)
         return assign(content, utf8, why);
     }
     case pugi::node_pcdata:
-        if (isXmlSpaceOnly(value))
+        if (vanishesAsText(value))
             return replaceBy(node, pugi::node_cdata, utf8, why); // else the node would vanish
         return assign(node, utf8, why);
     case pugi::node_cdata:
-        if (!utf8.contains("]]>"))
+        if (!utf8.contains("]]>") && !utf8.contains('\r'))
             return assign(node, utf8, why);
-        // A CDATA section cannot hold "]]>": write plain text instead, unless that would run
-        // into a neighbouring text node and be read back as one node with it.
+        // A CDATA section cannot hold "]]>", nor a carriage return (a reader makes it a line
+        // feed): write plain text instead, unless that would run into a neighbouring text
+        // node and be read back as one node with it.
         if (node.previous_sibling().type() == pugi::node_pcdata ||
             node.next_sibling().type() == pugi::node_pcdata) {
-            *why = QStringLiteral("its CDATA section cannot hold \"]]>\"");
+            *why = QStringLiteral("its CDATA section cannot hold \"]]>\" or a carriage return");
             return false;
         }
         return replaceBy(node, pugi::node_pcdata, utf8, why);
@@ -140,6 +164,39 @@ bool setText(pugi::xml_node node, const QString& text, QString* why)
     }
 }
 
+void keepSpaceText(pugi::xml_document& document)
+{
+    int depth = 1;
+    for (pugi::xml_node n = document.first_child(); n; n = nextInSubtree(n, document, &depth)) {
+        if (n.type() != pugi::node_pcdata)
+            continue;
+        const char* c = n.value();
+        while (*c == ' ' || *c == '\t' || *c == '\n')
+            ++c;
+        if (*c != '\0')
+            continue; // some text a reader keeps
+        // The section takes the text node's place, and the walk goes on from it.
+        pugi::xml_node section = n.parent().insert_child_before(pugi::node_cdata, n);
+        if (!section || !section.set_value(n.value()))
+            continue;
+        n.parent().remove_child(n);
+        n = section;
+    }
+}
+
+pugi::xml_node firstBadComment(const pugi::xml_document& document)
+{
+    int depth = 1;
+    for (pugi::xml_node n = document.first_child(); n; n = nextInSubtree(n, document, &depth)) {
+        if (n.type() != pugi::node_comment)
+            continue;
+        const std::string_view text = n.value();
+        if (text.find("--") != std::string_view::npos || (!text.empty() && text.back() == '-'))
+            return n;
+    }
+    return {};
+}
+
 void removeDescendants(pugi::xml_node node)
 {
     // pugixml frees a subtree recursively; removing leaves one by one keeps the stack flat.
@@ -153,6 +210,15 @@ void removeDescendants(pugi::xml_node node)
         parent.remove_child(current);
         current = parent == node ? node.first_child() : parent;
     }
+}
+
+bool withinLevels(pugi::xml_node node, int levels)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (levels == 0 || !withinLevels(child, levels - 1))
+            return false;
+    }
+    return true;
 }
 
 bool deeperThan(const pugi::xml_document& document, int maxDepth)

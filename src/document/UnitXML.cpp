@@ -12,7 +12,9 @@
 
 #include <exception>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -40,33 +42,44 @@ QString foldKey(const QString& key)
     return folded;
 }
 
+char16_t unitOf(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t unitOf(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
 // A whole number with an optional sign, as the limit child holds it. Surrounding XML white
 // space is allowed (an indented file may put the number on a line of its own); nothing else.
-bool toLimit(const QString& text, qint32* limit)
+// Reads a QString, or the UTF-8 bytes of one (where nothing but ASCII can match).
+template <typename Text> bool toLimit(const Text& text, qint32* limit)
 {
-    const auto isXmlSpace = [](QChar c) {
+    const auto isXmlSpace = [](char16_t c) {
         return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
     };
     qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && isXmlSpace(text[from]))
+    qsizetype to = qsizetype(text.size());
+    while (from < to && isXmlSpace(unitOf(text[from])))
         ++from;
-    while (to > from && isXmlSpace(text[to - 1]))
+    while (to > from && isXmlSpace(unitOf(text[to - 1])))
         --to;
-    const QStringView t = QStringView(text).sliced(from, to - from);
-    qsizetype i = 0;
+    qsizetype i = from;
     bool negative = false;
-    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) {
-        negative = t[i] == u'-';
+    if (i < to && (unitOf(text[i]) == u'+' || unitOf(text[i]) == u'-')) {
+        negative = unitOf(text[i]) == u'-';
         ++i;
     }
-    if (i == t.size())
+    if (i == to)
         return false;
     qint64 magnitude = 0;
-    for (; i < t.size(); ++i) {
-        if (t[i] < u'0' || t[i] > u'9')
+    for (; i < to; ++i) {
+        const char16_t c = unitOf(text[i]);
+        if (c < u'0' || c > u'9')
             return false;
-        magnitude = magnitude * 10 + (t[i].unicode() - u'0');
+        magnitude = magnitude * 10 + (c - u'0');
         if (magnitude > qint64(std::numeric_limits<qint32>::max()) + 1)
             return false;
     }
@@ -126,9 +139,16 @@ struct TOperateXML::Document
     // Per record: its value node is an element holding exactly that value as one plain text
     // node (or nothing, for an empty value), so writing the value back would change nothing.
     std::vector<bool> written;
-    // Whether the loaded document nests deeper than the indented layout allows. Values are
-    // written three levels down, so a save can only make it shallower.
-    bool deep = false;
+    // Per record: its element, so a save goes straight to the records it has to write.
+    // Elements stay where the load put them; only value children are ever replaced.
+    std::vector<pugi::xml_node> elements;
+    // Whether the document nests deeper than the indented layout allows; not known until a
+    // load proves it shallow or a save walks it. Values are written three levels down, so a
+    // save can only make a document shallower.
+    std::optional<bool> deep;
+    // Whether a text node may hold white space alone. Only character references can give
+    // one (a reader drops such text written plainly), and a value written never is one.
+    bool spaceText = false;
 };
 
 namespace {
@@ -171,12 +191,11 @@ bool TOperateXML::LoadFromFile(const QString& fileName)
     } catch (const std::exception& e) {
         error =
             QStringLiteral("Cannot load '%1': %2").arg(fileName, QString::fromLocal8Bit(e.what()));
+        // The load indexes each record as it reads it; start again from what it left.
+        FDocument->firstByKey.clear();
+        for (qsizetype i = FRecords.Count() - 1; i >= 0; --i)
+            FDocument->firstByKey.insert(foldKey(FRecords.Items(i).Key), i); // the first wins
     }
-    // Lookups reach the records that were built, the faulty one of a failed load included.
-    FDocument->firstByKey.clear();
-    FDocument->firstByKey.reserve(FRecords.Count());
-    for (qsizetype i = FRecords.Count() - 1; i >= 0; --i)
-        FDocument->firstByKey.insert(foldKey(FRecords.Items(i).Key), i); // the first wins
     FDocument->written.resize(size_t(FRecords.Count()), false);
     if (!ok)
         FErrorText = error;
@@ -190,7 +209,9 @@ bool TOperateXML::load(const QString& fileName, QString* error)
     d.encoding = {};
     d.firstByKey.clear();
     d.written.clear();
-    d.deep = false;
+    d.elements.clear();
+    d.deep.reset();
+    d.spaceText = false;
     FRecords.Clear();
 
     QFile file(fileName);
@@ -216,6 +237,8 @@ bool TOperateXML::load(const QString& fileName, QString* error)
         return false;
     }
     const QByteArray utf8 = decoded.text.toUtf8();
+    d.spaceText = std::string_view(utf8.constData(), size_t(utf8.size())).find("&#") !=
+                  std::string_view::npos;
     const pugi::xml_parse_result parsed = d.dom.load_buffer(
         utf8.constData(), static_cast<size_t>(utf8.size()), ParseFlags, pugi::encoding_utf8);
     QString fault;
@@ -224,13 +247,18 @@ bool TOperateXML::load(const QString& fileName, QString* error)
                     .arg(QString::fromUtf8(parsed.description()), placeOf(utf8, parsed.offset));
     else
         fault = topLevelFault(d.dom);
+    if (fault.isEmpty() && utf8.contains("<!--")) {
+        // pugixml takes these; a save could not write them back as they were.
+        if (const pugi::xml_node comment = dom::firstBadComment(d.dom))
+            fault = QStringLiteral("a comment holds \"--\" or ends with \"-\" at %1")
+                        .arg(placeOf(utf8, qsizetype(comment.offset_debug())));
+    }
     if (!fault.isEmpty()) {
         d.dom.reset(); // a reader that fails keeps nothing
         *error = QStringLiteral("'%1' is not well-formed XML: %2").arg(fileName, fault);
         return false;
     }
     d.encoding = decoded.encoding;
-    d.deep = dom::deeperThan(d.dom, MaxIndentedDepth);
 
     const pugi::xml_node root = d.dom.first_child().next_sibling();
     if (!root) {
@@ -238,17 +266,29 @@ bool TOperateXML::load(const QString& fileName, QString* error)
                      .arg(fileName);
         return false;
     }
+    // Whether every node lies within two levels of a record element, read on the way.
+    bool shallow = true;
+    // Lookups reach the records that were built, the faulty one of a failed load included.
+    // Each is indexed as soon as its key is read, while it is still in the cache.
+    const auto index = [&d](const TXMLRecord& record, qsizetype at) {
+        const QString key = foldKey(record.Key);
+        if (!d.firstByKey.contains(key))
+            d.firstByKey.insert(key, at); // the first of equal keys wins
+    };
     qsizetype number = 0;
     for (pugi::xml_node element = root.first_child(); element; element = element.next_sibling()) {
         ++number;
         TXMLRecord& record = FRecords.Add(); // added first: a fault leaves it half read
+        d.elements.push_back(element);
         const pugi::xml_attribute keyAttribute = element.first_attribute();
         if (!keyAttribute) {
+            index(record, number - 1);
             *error = QStringLiteral("'%1': record element %2 has no attribute")
                          .arg(fileName, QString::number(number));
             return false;
         }
         record.Key = QString::fromUtf8(keyAttribute.value());
+        index(record, number - 1);
         const auto missingChild = [&](int child) {
             *error =
                 QStringLiteral("'%1': record element %2 (\"%3\") has %4 child nodes; three "
@@ -259,22 +299,41 @@ bool TOperateXML::load(const QString& fileName, QString* error)
         const pugi::xml_node extra = element.first_child();
         if (!extra)
             return missingChild(0);
-        record.Extra = dom::text(extra);
+        // A child's text straight from pugixml when it is one string; such a child has
+        // nothing under it but that text.
+        const char* extraText = dom::singleText(extra);
+        record.Extra = extraText ? QString::fromUtf8(extraText) : dom::text(extra);
         const pugi::xml_node value = extra.next_sibling();
         if (!value)
             return missingChild(1);
-        record.Value = dom::text(value);
+        const char* valueText = dom::singleText(value);
+        record.Value = valueText ? QString::fromUtf8(valueText) : dom::text(value);
         const pugi::xml_node limit = value.next_sibling();
         if (!limit)
             return missingChild(2);
-        const QString limitText = dom::text(limit);
-        if (!limitText.isEmpty() && !toLimit(limitText, &record.MaxLength)) {
-            *error = QStringLiteral("'%1' is not a valid integer value").arg(limitText);
+        // Read from the bytes when they are at hand; the text is needed only for a message.
+        bool valid = true;
+        const char* limitBytes = dom::singleText(limit);
+        if (limitBytes) {
+            if (*limitBytes != '\0')
+                valid = toLimit(std::string_view(limitBytes), &record.MaxLength);
+        } else if (const QString limitText = dom::text(limit); !limitText.isEmpty()) {
+            valid = toLimit(limitText, &record.MaxLength);
+        }
+        if (!valid) {
+            *error = QStringLiteral("'%1' is not a valid integer value").arg(dom::text(limit));
             return false;
         }
         d.written.resize(size_t(FRecords.Count()), false);
         d.written.back() = holdsAsPlainText(value, record.Value);
+        const bool flat = extraText && valueText && limitBytes && !limit.next_sibling();
+        shallow = shallow && (flat || dom::withinLevels(element, 2));
     }
+    // Nothing but the root has children at the top, so no node is more than four levels down.
+    for (pugi::xml_node n = d.dom.first_child(); shallow && n; n = n.next_sibling())
+        shallow = n == root || !n.first_child();
+    if (shallow)
+        d.deep = false;
     return true;
 }
 
@@ -302,15 +361,12 @@ bool TOperateXML::save(const QString& fileName, QString* error)
         return false;
     }
 
-    // Record i goes into root child i by position; walk both in step.
-    const pugi::xml_node root = d.dom.first_child().next_sibling();
-    pugi::xml_node element = root.first_child();
-    for (qsizetype i = 0; i < FRecords.Count(); ++i, element = element.next_sibling()) {
-        if (!root) {
-            *error =
-                QStringLiteral("Cannot save '%1': the document has no root element").arg(fileName);
-            return false;
-        }
+    // Record i goes into root child i by position, the element the load read it from.
+    for (qsizetype i = 0; i < FRecords.Count(); ++i) {
+        if (size_t(i) < d.written.size() && d.written[size_t(i)])
+            continue; // unchanged since the load
+        const pugi::xml_node element =
+            size_t(i) < d.elements.size() ? d.elements[size_t(i)] : pugi::xml_node();
         if (!element) {
             *error = QStringLiteral("Cannot save '%1': the document has no record element %2")
                          .arg(fileName, QString::number(i + 1));
@@ -322,8 +378,6 @@ bool TOperateXML::save(const QString& fileName, QString* error)
                          .arg(fileName, QString::number(i + 1));
             return false;
         }
-        if (size_t(i) < d.written.size() && d.written[size_t(i)])
-            continue; // unchanged since the load
         QString why;
         if (!dom::setText(value, FRecords.Items(i).Value, &why)) {
             *error = QStringLiteral("Cannot save '%1': the value of record %2 (\"%3\") cannot be "
@@ -334,9 +388,14 @@ bool TOperateXML::save(const QString& fileName, QString* error)
     }
 
     // The document is written as it stands; pugixml must not add a declaration of its own.
+    if (d.spaceText) {
+        dom::keepSpaceText(d.dom);
+        d.spaceText = false;
+    }
     unsigned format = pugi::format_no_declaration;
-    d.deep = d.deep && dom::deeperThan(d.dom, MaxIndentedDepth);
-    format |= d.deep ? pugi::format_raw : pugi::format_indent;
+    if (d.deep.value_or(true))
+        d.deep = dom::deeperThan(d.dom, MaxIndentedDepth);
+    format |= *d.deep ? pugi::format_raw : pugi::format_indent;
     StringWriter writer;
     d.dom.save(writer, "  ", format, pugi::encoding_utf8);
     const xmlfile::Encoded encoded = xmlfile::encode(QString::fromStdString(writer.FOut),

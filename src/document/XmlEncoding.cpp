@@ -1,7 +1,6 @@
 #include "XmlEncoding.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -112,12 +111,16 @@ private:
 // that code page 936 has taken, which therefore holds no surrogates.
 QString distinctNonAscii(QStringView text)
 {
-    std::vector<bool> seen(0x10000, false);
+    std::vector<quint64> seen(0x10000 / 64, 0);
     QString distinct;
     for (QChar c : text) {
         const char16_t unit = c.unicode();
-        if (unit >= 0x80 && !seen[unit]) {
-            seen[unit] = true;
+        if (unit < 0x80)
+            continue;
+        quint64& word = seen[unit / 64];
+        const quint64 bit = quint64(1) << (unit % 64);
+        if (!(word & bit)) {
+            word |= bit;
             distinct += c;
         }
     }
@@ -232,12 +235,43 @@ QString declaredEncoding(QStringView text)
     const qsizetype end = text.indexOf(u"?>");
     if (end < 0)
         return {};
-    static const QRegularExpression encodingAttribute(QStringLiteral(
-        R"re(\sencoding\s*=\s*(?:"([A-Za-z][A-Za-z0-9._-]*)"|'([A-Za-z][A-Za-z0-9._-]*)'))re"));
-    const QRegularExpressionMatch match = encodingAttribute.match(text.first(end));
-    if (!match.hasMatch())
-        return {};
-    return match.hasCaptured(1) ? match.captured(1) : match.captured(2);
+    // White space, "encoding", "=" (with white space around it allowed) and a quoted name
+    // that starts with a letter. Scanned by hand: a regular expression would load and
+    // compile its engine at start-up for this one line.
+    const QStringView declaration = text.first(end);
+    const auto isSpace = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+    };
+    const auto isLetter = [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    };
+    const auto isNameChar = [&](QChar c) {
+        return isLetter(c) || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_' || c == u'-';
+    };
+    const qsizetype size = declaration.size();
+    for (qsizetype at = 0; at < size; ++at) {
+        if (!isSpace(declaration[at]) || !declaration.sliced(at + 1).startsWith(u"encoding"))
+            continue;
+        qsizetype i = at + 1 + 8;
+        while (i < size && isSpace(declaration[i]))
+            ++i;
+        if (i == size || declaration[i] != u'=')
+            continue;
+        ++i;
+        while (i < size && isSpace(declaration[i]))
+            ++i;
+        if (i == size || (declaration[i] != u'"' && declaration[i] != u'\''))
+            continue;
+        const QChar quote = declaration[i];
+        const qsizetype from = ++i;
+        if (i == size || !isLetter(declaration[i]))
+            continue;
+        while (i < size && isNameChar(declaration[i]))
+            ++i;
+        if (i < size && declaration[i] == quote)
+            return declaration.sliced(from, i - from).toString();
+    }
+    return {};
 }
 
 Decoded decode(const QByteArray& bytes)
@@ -256,8 +290,10 @@ Decoded decode(const QByteArray& bytes)
         }
         declared = declaredEncoding(result.text);
     } else {
-        // An 8-bit encoding: the declaration itself is ASCII.
-        declared = declaredEncoding(QString::fromLatin1(bytes.first(qMin(bytes.size(), 1024))));
+        // An 8-bit encoding: the declaration itself is ASCII. All of it is read, however
+        // long: a save writes it back as it was read, its references written out.
+        const qsizetype end = bytes.startsWith("<?xml") ? bytes.indexOf("?>") : -1;
+        declared = declaredEncoding(QString::fromLatin1(bytes.first(end < 0 ? 0 : end + 2)));
     }
 
     if (declared.isEmpty()) {

@@ -1,10 +1,10 @@
 // Attachment rows: adding rows, choosing a file for a row, copying attachments on save.
 #include "UnitMain.h"
 
+#include "AttachValue.h"
 #include "Dialogs.h"
 #include "Errors.h"
 #include "FileCopy.h"
-#include "SavePaths.h"
 #include "TextRules.h"
 
 #include <QApplication>
@@ -22,12 +22,15 @@ constexpr int kRowEditHeight = 19;   // the flat edit's default height
 constexpr int kRowButtonHeight = 21; // the button's default height
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 
-// The direct child of panel with the given name, letter case ignored.
+// The direct child of panel with the given name, letter case ignored. Searched from the
+// newest child on: a new row looks up the row added just before it, so thousands of rows
+// restored by a load do not take quadratic time.
 template <typename T> T* findRowControl(QWidget* panel, const QString& name)
 {
-    for (QObject* child : panel->children()) {
-        if (child->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            if (auto* control = qobject_cast<T*>(child))
+    const QObjectList& children = panel->children();
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        if ((*child)->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            if (auto* control = qobject_cast<T*>(*child))
                 return control;
     }
     return nullptr;
@@ -48,7 +51,7 @@ void BrowseAttachment(TfrmQuelt* form, TdxButton* sender)
     QStringList& list = *form->FAttachList;
 
     if (TrimText(name) == u"btnLl") {
-        form->edtAttach->setText(FileNamePart(path));
+        form->edtAttach->setText(AttachCopyName(path));
         if (list.isEmpty())
             list.append(path);
         else
@@ -65,7 +68,7 @@ void BrowseAttachment(TfrmQuelt* form, TdxButton* sender)
                                            QStringLiteral("edtAttach") + QString::number(row));
     if (!edit)
         throw EQueltError(QStringLiteral("找不到附件行 %1。").arg(row));
-    edit->setText(FileNamePart(path));
+    edit->setText(AttachCopyName(path));
     // Positions follow the rows only when files are chosen from the top down.
     if (row < list.size())
         list[row] = path;
@@ -154,7 +157,7 @@ void TfrmQuelt::btnLlClick(TdxButton* sender)
 
 QString TfrmQuelt::CopyAttachFile(const QString& path)
 {
-    const QString name = FileNamePart(path);
+    const QString name = AttachCopyName(path);
     QString error;
     if (!CopyFileReplacing(path, FSaveFolder + name, &error))
         FFailedCopies << path;

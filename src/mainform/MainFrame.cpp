@@ -36,6 +36,7 @@ QToolButton* makeToolButton(QToolBar* bar, const QString& name, const QString& c
     auto* button = new QToolButton(bar);
     button->setObjectName(name);
     button->setText(caption);
+    // The desktop's icon theme where it has one; Qt's own pictures elsewhere.
     button->setIcon(
         QIcon::fromTheme(QString::fromLatin1(themeIcon), bar->style()->standardIcon(fallback)));
     button->setIconSize(QSize(16, 16));

@@ -30,9 +30,15 @@ TAttachPlan PlanAttachments(const QString& firstRowText, const QStringList& atta
         if (plan.Value.isEmpty() || attachList[k].isEmpty())
             continue;
         plan.Copies << attachList[k];
-        plan.Value += u';' + FileNamePart(attachList[k]);
+        plan.Value += u';' + AttachCopyName(attachList[k]);
     }
     return plan;
+}
+
+QString AttachCopyName(const QString& path)
+{
+    QString name = TrimText(FileNamePart(path).replace(u';', u'；'));
+    return name.isEmpty() ? QStringLiteral("_") : name;
 }
 
 bool IsSafeAttachName(const QString& name)

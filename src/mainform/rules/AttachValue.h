@@ -16,10 +16,16 @@ struct TAttachPlan
 };
 
 // The value starts with the first row's text; position 0's file is copied but not named
-// again. A further file (position 1 on) is copied and its name appended after ";" only
+// again. A further file (position 1 on) is copied and its AttachCopyName appended after ";" only
 // while the value built so far is non-empty. Empty positions (rows without a file) are
 // skipped.
 TAttachPlan PlanAttachments(const QString& firstRowText, const QStringList& attachList);
+
+// The name under which a save copies the file at path into the save folder and names it
+// in the attach value: its file name part, with each ";" (the value's separator) turned
+// into a full-width "；" and what SplitText trims (code 32 and below) taken off both ends,
+// so that loading gives back the copy's own name. "_" when nothing is left.
+QString AttachCopyName(const QString& path);
 
 // A name read from a saved attach value may only name a file inside the application's
 // folder: not empty, no "/", "\" or ":", and neither "." nor "..".
