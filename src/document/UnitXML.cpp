@@ -21,8 +21,11 @@ namespace {
 
 // Comments, processing instructions and the doctype count as nodes; white-space-only text
 // does not (pugixml drops it unless parse_ws_pcdata is given).
+// parse_fragment keeps text outside the root element as nodes, which pugixml would drop
+// without a word: topLevelFault() refuses it, as it refuses the rest that XML does not allow.
 constexpr unsigned ParseFlags = pugi::parse_default | pugi::parse_declaration |
-                                pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
+                                pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype |
+                                pugi::parse_fragment;
 
 const xmlfile::Encoding Utf8{QStringLiteral("UTF-8"), "UTF-8", false, true};
 
@@ -126,6 +129,8 @@ QString topLevelFault(const pugi::xml_document& document)
             return QStringLiteral("the XML declaration is not at the start");
         first = false;
     }
+    if (elements == 0)
+        return QStringLiteral("there is no root element");
     return {};
 }
 
@@ -247,6 +252,11 @@ bool TOperateXML::load(const QString& fileName, QString* error)
                     .arg(QString::fromUtf8(parsed.description()), placeOf(utf8, parsed.offset));
     else
         fault = topLevelFault(d.dom);
+    // White space before the declaration hides it from the decoder, which then reads the
+    // file in another encoding than a save would write it in.
+    if (fault.isEmpty() && d.dom.first_child().type() == pugi::node_declaration &&
+        !decoded.text.startsWith(u"<?xml"))
+        fault = QStringLiteral("the XML declaration is not at the start");
     if (fault.isEmpty() && utf8.contains("<!--")) {
         // pugixml takes these; a save could not write them back as they were.
         if (const pugi::xml_node comment = dom::firstBadComment(d.dom))

@@ -1,0 +1,155 @@
+// Hostile saved-file lists: binary junk and a hundred thousand lines, through the list
+// reader, the chooser and the window's load flow. Each gives the right lines or a message,
+// in bounded time.
+#include "FaultData.h"
+#include "FaultFiles.h"
+#include "FaultWindow.h"
+#include "SavedFileList.h"
+#include "TextRules.h"
+#include "UnitXML.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace faultfiles;
+
+namespace {
+
+// Random bytes, every value, with plenty of line ends among them.
+QByteArray junk(std::mt19937_64& random, qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    std::uniform_int_distribution<int> byte(0, 255 + 40);
+    for (char& b : bytes) {
+        const int v = byte(random);
+        b = v < 256 ? char(v) : (v % 2 ? '\r' : '\n');
+    }
+    return bytes;
+}
+
+// The lines as the format defines them, counted by hand: CR LF, CR and LF each end one.
+qsizetype lineCount(const QByteArray& bytes)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || bytes[i] == '\r') {
+            ++count;
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        }
+    }
+    const char last = bytes.isEmpty() ? '\n' : bytes.back();
+    return count + (last != '\n' && last != '\r' ? 1 : 0);
+}
+
+class BadListFile : public FaultWindow
+{
+protected:
+    // Runs SelectListFile on list; pick gets the rows shown and gives the one to choose.
+    bool select(const QString& list, QString& path,
+                const std::function<int(const QStringList&)>& pick)
+    {
+        path = list;
+        dialogs.dialogs.push_back([pick](QDialog& d) {
+            auto& chooser = dynamic_cast<TfrmListFile&>(d);
+            QStringList rows;
+            for (int i = 0; i < chooser.lvwList->topLevelItemCount(); ++i)
+                rows << chooser.lvwList->topLevelItem(i)->text(0);
+            const int row = pick(rows);
+            chooser.show();
+            chooser.lvwList->setCurrentItem(chooser.lvwList->topLevelItem(row));
+            QTest::mouseClick(chooser.btnOK, Qt::LeftButton);
+            return chooser.result();
+        });
+        const bool chosen = SelectListFile(QStringLiteral("加载以前所保存的课题申报信息"), path);
+        EXPECT_TRUE(dialogs.dialogs.empty()) << "the chooser was not shown";
+        dialogs.dialogs.clear();
+        return chosen;
+    }
+};
+
+TEST_F(BadListFile, BinaryJunkReadsAsLinesAndIsOffered)
+{
+    std::mt19937_64 random = randomEngine();
+    const QByteArray bytes = junk(random, 256 * 1024);
+    ASSERT_TRUE(writeBytes(listFile(), bytes));
+
+    const QStringList lines = ReadSavedFileList(listFile());
+    EXPECT_EQ(lines.size(), lineCount(bytes));
+    for (const QString& line : lines)
+        ASSERT_FALSE(line.contains(u'\r') || line.contains(u'\n'));
+    // Written and read again, the lines stay the lines.
+    EXPECT_EQ(ParseSavedFileList(FormatSavedFileList(lines)), lines);
+
+    QStringList offered;
+    for (const QString& line : lines)
+        if (!TrimText(line).isEmpty())
+            offered << line;
+    QStringList shown;
+    QString path;
+    ASSERT_TRUE(select(listFile(), path, [&](const QStringList& rows) {
+        shown = rows;
+        return int(rows.size() / 2);
+    }));
+    EXPECT_EQ(shown, offered);
+    EXPECT_EQ(path, offered[offered.size() / 2]);
+}
+
+TEST_F(BadListFile, AHundredThousandLinesAreReadAndOffered)
+{
+    constexpr qsizetype Lines = 100000;
+    const QStringList paths = faultdata::listLines(Lines, u'A');
+    ASSERT_TRUE(writeBytes(listFile(), FormatSavedFileList(paths)));
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(ReadSavedFileList(listFile()), paths);
+    const qint64 readMs = timer.restart();
+
+    QString path;
+    qsizetype shownRows = 0;
+    ASSERT_TRUE(select(listFile(), path, [&](const QStringList& rows) {
+        shownRows = rows.size();
+        return int(rows.size() - 1);
+    }));
+    const qint64 chooserMs = timer.elapsed();
+    EXPECT_EQ(shownRows, Lines);
+    EXPECT_EQ(path, paths.last());
+    std::printf("reading took %lld ms, the chooser %lld ms\n", static_cast<long long>(readMs),
+                static_cast<long long>(chooserMs));
+    EXPECT_LT(readMs + chooserMs, 60000);
+}
+
+// The load flow over a junk list: the chosen line does not load, so it goes from the list
+// with a warning, and every other line stays. Lines that are not UTF-8 cannot be held by a
+// QString path and are left out of the junk here.
+TEST_F(BadListFile, LoadOfAJunkLineDropsOnlyThatLine)
+{
+    std::mt19937_64 random = randomEngine();
+    QByteArray bytes;
+    for (int i = 0; i < 2000; ++i) {
+        QByteArray line = QString::fromUtf8(junk(random, 60)).toUtf8();
+        line.replace('\r', ' ').replace('\n', ' ');
+        bytes += line + (i % 3 == 0 ? "\n" : "\r\n");
+    }
+    ASSERT_TRUE(writeBytes(listFile(), bytes));
+    const QStringList before = ReadSavedFileList(listFile());
+
+    QString picked;
+    load([&](const QStringList& rows) {
+        picked = rows[rows.size() / 3];
+        return int(rows.size() / 3);
+    });
+    const Dialogs::Message shown = onlyMessage();
+    EXPECT_EQ(shown.caption, QStringLiteral("提示"));
+    EXPECT_EQ(shown.icon, Dialogs::Icon::Warning);
+    EXPECT_EQ(shown.text, form->FXML->ErrorText());
+    QStringList expected = before;
+    ASSERT_TRUE(RemoveSavedFile(expected, picked));
+    EXPECT_EQ(ReadSavedFileList(listFile()), expected);
+    EXPECT_EQ(readBytes(listFile()), FormatSavedFileList(expected));
+}
+
+} // namespace
