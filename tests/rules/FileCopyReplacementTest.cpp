@@ -2,6 +2,8 @@
 // be, under no name of its own until complete, and takes the old copy's place by a rename.
 #include "FileCopy.h"
 
+#include "TempFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,33 +16,14 @@
 
 namespace {
 
-class CopyReplacementTest : public ::testing::Test
+class CopyReplacementTest : public TempFolder
 {
 protected:
-    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
-    void write(const QString& name, const QByteArray& bytes) const
-    {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-    QByteArray read(const QString& name) const
-    {
-        QFile f(path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    QStringList entries() const
-    {
-        return QDir(dir.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                       QDir::Name);
-    }
     static mode_t modeOf(const QString& file)
     {
         struct stat st;
         return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
     }
-    QTemporaryDir dir;
 };
 
 TEST_F(CopyReplacementTest, LargeFileComesOutWholeAndNothingElseIsLeft)

@@ -1,5 +1,7 @@
 #include "FileCopy.h"
 
+#include "TempFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,26 +15,13 @@
 
 namespace {
 
-class CopyFileReplacingTest : public ::testing::Test
+class CopyFileReplacingTest : public TempFolder
 {
 protected:
-    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
-    void write(const QString& name, const QByteArray& bytes) const
-    {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-    QByteArray read(const QString& name) const
-    {
-        QFile f(path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
     QStringList files() const
     {
         return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
-    QTemporaryDir dir;
 };
 
 TEST_F(CopyFileReplacingTest, CopiesAndReplaces)
