@@ -61,6 +61,12 @@ void TfrmQuelt::SaveInfo()
         const QString chosen = Dialogs::saveFile(request);
         if (chosen.isEmpty())
             return;
+        // The saved-file list holds one path a line: a line break in the name would make
+        // the application impossible to load from it.
+        if (chosen.contains(u'\r') || chosen.contains(u'\n')) {
+            warn(QStringLiteral("文件名不能包含换行符！"));
+            return;
+        }
 
         const TSaveTarget target = SaveTargetFor(chosen);
         // One level; a failure shows up when the document is written.

@@ -375,6 +375,19 @@ TEST_F(SaveLoadTest, CancelWritesNothing)
               QStringList{"Quelt.xml"});
 }
 
+// A line break would split the path's line in the saved-file list.
+TEST_F(SaveLoadTest, NameWithLineBreakIsRefused)
+{
+    fillForm();
+    for (const char* name : {"plan\nb.xml", "plan\r.xml"}) {
+        save(app(name));
+        EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning) << name;
+        EXPECT_EQ(onlyMessage().text, QStringLiteral("文件名不能包含换行符！"));
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"Quelt.xml"});
+}
+
 TEST_F(SaveLoadTest, UnwritableFolderReportsAndLeavesListAlone)
 {
     fillForm();
