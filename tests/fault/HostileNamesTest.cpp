@@ -147,6 +147,7 @@ TEST(AttachCopyName, IsWhatTheAttachValueGivesBack)
     const std::pair<const char16_t*, const char16_t*> cases[] = {
         {u"/d/附件.doc", u"附件.doc"},
         {u"/d/a;b;c.doc", u"a；b；c.doc"},
+        {u"/d/x:a\\b.doc", u"x：a＼b.doc"},
         {u"/d/ 前后	空格 	", u"前后	空格"},
         {u"/d/名", u"名"},
         {u"/d/;", u"；"},

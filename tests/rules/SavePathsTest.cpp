@@ -16,9 +16,9 @@ TEST(FileNamePart, TakesTextAfterLastSeparator)
         {"/home/u/report.doc", "report.doc"},
         {"report.doc", "report.doc"},
         {"/home/u/", ""},
-        {"C:\\docs\\plan.xls", "plan.xls"},
-        {"C:plan.xls", "plan.xls"},
-        {"/a\\b/c:d.txt", "d.txt"},
+        // Only "/" separates: "\\" and ":" are ordinary characters of a name here.
+        {"C:\\docs\\plan.xls", "C:\\docs\\plan.xls"},
+        {"/a\\b/c:d.txt", "c:d.txt"},
         {QStringLiteral("/数据/附件 一.pdf"), QStringLiteral("附件 一.pdf")},
         {"", ""},
     };

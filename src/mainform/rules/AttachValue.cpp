@@ -37,13 +37,18 @@ TAttachPlan PlanAttachments(const QString& firstRowText, const QStringList& atta
 
 QString AttachCopyName(const QString& path)
 {
-    QString name = TrimText(FileNamePart(path).replace(u';', u'；'));
+    // The value separates names with ";", and the folder may travel to a system where "\\"
+    // and ":" cannot stand in a name: their full-width forms take their place.
+    QString name = TrimText(
+        FileNamePart(path).replace(u';', u'；').replace(u'\\', u'＼').replace(u':', u'：'));
     return name.isEmpty() ? QStringLiteral("_") : name;
 }
 
 bool IsSafeAttachName(const QString& name)
 {
-    return !name.isEmpty() && name != u"." && name != u".." && FileNamePart(name) == name;
+    // A crafted value must not lead a later save outside the application's folder.
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+           !name.contains(u'\\') && !name.contains(u':');
 }
 
 QString AttachSourcePath(const QString& applicationFile, const QString& name)

@@ -7,7 +7,7 @@ QString FileNamePart(const QString& path)
     qsizetype i = path.size();
     while (i > 0) {
         const QChar c = path[i - 1];
-        if (c == u'/' || c == u'\\' || c == u':')
+        if (c == u'/') // this system's only separator: "\\" and ":" may be part of a name
             break;
         --i;
     }
