@@ -69,11 +69,11 @@ void BrowseAttachment(TfrmQuelt* form, TdxButton* sender)
     if (!edit)
         throw EQueltError(QStringLiteral("找不到附件行 %1。").arg(row));
     edit->setText(AttachCopyName(path));
-    // Positions follow the rows only when files are chosen from the top down.
-    if (row < list.size())
-        list[row] = path;
-    else
-        list.append(path);
+    // The path goes to its row's position, whatever was chosen before: appended at the end,
+    // a row's file could land in another row's place and be lost when that row is chosen.
+    while (list.size() <= row)
+        list.append(QString());
+    list[row] = path;
 }
 
 } // namespace

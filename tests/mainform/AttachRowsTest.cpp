@@ -145,30 +145,24 @@ TEST_F(AttachRowsTest, CreatedRowButtonBrowsesForItsRow)
     EXPECT_EQ(attachList(), (QStringList{"/a/zero.doc", "/b/uno.doc", "/a/two.doc"}));
 }
 
-TEST_F(AttachRowsTest, PositionsAppendedWhenListIsShorter)
+// Whatever the order of choosing, each row's file stays at its row's position.
+TEST_F(AttachRowsTest, PositionsFollowRowsInAnyOrder)
 {
     addRows(12);
-    // Row 1 first, while the list is empty: its path takes position 0.
     choose(rowButton(1), QStringLiteral("/a/one.doc"));
-    EXPECT_EQ(attachList(), QStringList{"/a/one.doc"});
-    // The first row then replaces it.
+    EXPECT_EQ(attachList(), (QStringList{"", "/a/one.doc"}));
     choose(form->btnLl, QStringLiteral("/a/zero.doc"));
-    EXPECT_EQ(attachList(), QStringList{"/a/zero.doc"});
-    // Row 3 with one entry: appended as position 1.
-    choose(rowButton(3), QStringLiteral("/a/three.doc"));
-    EXPECT_EQ(attachList(), (QStringList{"/a/zero.doc", "/a/three.doc"}));
-    // Row 12: all its digits count; appended while the list is short.
+    EXPECT_EQ(attachList(), (QStringList{"/a/zero.doc", "/a/one.doc"}));
+    // Row 12: all its digits count.
     choose(rowButton(12), QStringLiteral("/a/twelve.doc"));
     EXPECT_EQ(rowEdit(12)->text(), QStringLiteral("twelve.doc"));
-    EXPECT_EQ(rowEdit(1)->text(), QStringLiteral("one.doc"));
-    EXPECT_EQ(attachList().size(), 3);
-    EXPECT_EQ(attachList().last(), QStringLiteral("/a/twelve.doc"));
-    // Once the list reaches position 12 the row replaces it.
-    while (form->FAttachList->size() < 13)
-        form->FAttachList->append(QString());
-    choose(rowButton(12), QStringLiteral("/b/zwoelf.doc"));
+    ASSERT_EQ(attachList().size(), 13);
+    EXPECT_EQ(attachList().at(12), QStringLiteral("/a/twelve.doc"));
+    EXPECT_EQ(attachList().at(1), QStringLiteral("/a/one.doc"));
+    choose(rowButton(3), QStringLiteral("/a/three.doc"));
+    EXPECT_EQ(attachList().at(3), QStringLiteral("/a/three.doc"));
+    EXPECT_EQ(attachList().at(12), QStringLiteral("/a/twelve.doc"));
     EXPECT_EQ(attachList().size(), 13);
-    EXPECT_EQ(attachList().at(12), QStringLiteral("/b/zwoelf.doc"));
 }
 
 TEST_F(AttachRowsTest, BrowseErrorShowsErrorBoxAndLeavesRest)

@@ -568,7 +568,7 @@ TEST_F(SaveLoadTest, RowsFromBeforeLoadKeepTextButNoFile)
     QTest::mouseClick(form->dxButton1, Qt::LeftButton);
     dialogs.openFiles = {source("old.doc")};
     QTest::mouseClick(row<TdxButton>("btnLl", 1), Qt::LeftButton);
-    ASSERT_EQ(*form->FAttachList, QStringList{source("old.doc")});
+    ASSERT_EQ(*form->FAttachList, (QStringList{"", source("old.doc")}));
 
     writeApplication(app("one/one.xml"), {{"attach", "a.doc;b.doc"}});
     writeBytes(app("one/a.doc"), "A");
@@ -605,12 +605,12 @@ TEST_F(SaveLoadTest, TypedFirstRowStartsValue)
     // The first row's file is still copied.
     EXPECT_EQ(readBytes(app("plan/a.doc")), QByteArray("first\0file", 10));
 
-    // An emptied first row leaves the further files out.
+    // An emptied first row still carries the further files, which load back into rows.
     form->edtAttach->setText(QString());
     save(app("bare.xml"));
     ASSERT_TRUE(saved.LoadFromFile(app("bare/bare.xml")));
-    EXPECT_EQ(saved.GetValue("attach"), "");
-    EXPECT_FALSE(QFileInfo::exists(app("bare/b.pdf")));
+    EXPECT_EQ(saved.GetValue("attach"), QStringLiteral(";b.pdf;附件 三.txt"));
+    EXPECT_EQ(readBytes(app("bare/b.pdf")), QByteArray("%PDF second"));
 }
 
 } // namespace

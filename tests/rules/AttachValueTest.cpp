@@ -80,7 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"/s/a.doc", "/t/b.pdf"},
                  {"/s/a.doc", "/t/b.pdf"},
                  "typed name;b.pdf"},
-        PlanCase{"EmptyFirstRowDropsFurther", "", {"/s/a.doc", "/t/b.pdf"}, {"/s/a.doc"}, ""},
+        PlanCase{"EmptyFirstRowKeepsFurther",
+                 "",
+                 {"", "/t/b.pdf", "/u/c.txt"},
+                 {"/t/b.pdf", "/u/c.txt"},
+                 ";b.pdf;c.txt"},
         PlanCase{"FirstRowTypedWithoutFile", "a.doc", {}, {}, "a.doc"},
         PlanCase{
             "EmptyEntriesSkipped", "a.doc", {"", "", "/t/b.pdf", ""}, {"/t/b.pdf"}, "a.doc;b.pdf"},

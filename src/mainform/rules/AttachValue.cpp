@@ -27,7 +27,8 @@ TAttachPlan PlanAttachments(const QString& firstRowText, const QStringList& atta
     if (!attachList.isEmpty() && !attachList.first().isEmpty())
         plan.Copies << attachList.first();
     for (qsizetype k = 1; k < attachList.size(); ++k) {
-        if (plan.Value.isEmpty() || attachList[k].isEmpty())
+        // Every further file travels, even under an empty first row: its row reads it back.
+        if (attachList[k].isEmpty())
             continue;
         plan.Copies << attachList[k];
         plan.Value += u';' + AttachCopyName(attachList[k]);

@@ -16,9 +16,9 @@ struct TAttachPlan
 };
 
 // The value starts with the first row's text; position 0's file is copied but not named
-// again. A further file (position 1 on) is copied and its AttachCopyName appended after ";" only
-// while the value built so far is non-empty. Empty positions (rows without a file) are
-// skipped.
+// again. Every further file (position 1 on) is copied and its AttachCopyName appended after
+// ";", also under an empty first row, so each comes back in its row on loading. Empty
+// positions (rows without a file) are skipped.
 TAttachPlan PlanAttachments(const QString& firstRowText, const QStringList& attachList);
 
 // The name under which a save copies the file at path into the save folder and names it
