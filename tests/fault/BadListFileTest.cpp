@@ -52,17 +52,7 @@ protected:
                 const std::function<int(const QStringList&)>& pick)
     {
         path = list;
-        dialogs.dialogs.push_back([pick](QDialog& d) {
-            auto& chooser = dynamic_cast<TfrmListFile&>(d);
-            QStringList rows;
-            for (int i = 0; i < chooser.lvwList->topLevelItemCount(); ++i)
-                rows << chooser.lvwList->topLevelItem(i)->text(0);
-            const int row = pick(rows);
-            chooser.show();
-            chooser.lvwList->setCurrentItem(chooser.lvwList->topLevelItem(row));
-            QTest::mouseClick(chooser.btnOK, Qt::LeftButton);
-            return chooser.result();
-        });
+        answerChooser(pick);
         const bool chosen = SelectListFile(QStringLiteral("加载以前所保存的课题申报信息"), path);
         EXPECT_TRUE(dialogs.dialogs.empty()) << "the chooser was not shown";
         dialogs.dialogs.clear();

@@ -89,10 +89,9 @@ protected:
         dialogs.saveFiles.clear();
     }
 
-    // Runs Load; pick gets the chooser's rows and gives the one to choose (-1: cancel).
-    void load(const std::function<int(const QStringList& rows)>& pick)
+    // Answers the next chooser: pick gets its rows and gives the one to choose (-1: cancel).
+    void answerChooser(const std::function<int(const QStringList& rows)>& pick)
     {
-        dialogs.messages.clear();
         dialogs.dialogs.push_back([pick](QDialog& d) {
             auto& chooser = dynamic_cast<TfrmListFile&>(d);
             QStringList rows;
@@ -106,6 +105,13 @@ protected:
             QTest::mouseClick(chooser.btnOK, Qt::LeftButton);
             return chooser.result();
         });
+    }
+
+    // Runs Load, answering the chooser with pick.
+    void load(const std::function<int(const QStringList& rows)>& pick)
+    {
+        dialogs.messages.clear();
+        answerChooser(pick);
         QTest::mouseClick(form->tbnLoad, Qt::LeftButton);
         EXPECT_TRUE(dialogs.dialogs.empty()) << "the chooser was not shown";
         dialogs.dialogs.clear();
