@@ -146,7 +146,7 @@ void TfrmQuelt::InitForm()
     delete FXML;
     FXML = new TOperateXML;
     // A missing or broken template is not reported: the window opens without limits.
-    FXML->LoadFromFile(ApplicationFolder() + QStringLiteral("Quelt.xml"));
+    FXML->LoadFromFile(TemplateFile());
     if (dtpTbrq)
         dtpTbrq->SetDateTime(QDateTime::currentDateTime());
 
@@ -183,6 +183,21 @@ QString TfrmQuelt::ApplicationFolder()
 void TfrmQuelt::SetApplicationFolder(const QString& folder)
 {
     applicationFolderOverride() = folder;
+}
+
+QString TfrmQuelt::TemplateFile()
+{
+    return ApplicationFolder() + QStringLiteral("Quelt.xml");
+}
+
+QString TfrmQuelt::SavedListFile()
+{
+    return ApplicationFolder() + QStringLiteral("SavePath.txt");
+}
+
+QString TfrmQuelt::SaveFolderProposal()
+{
+    return ApplicationFolder();
 }
 
 void TfrmQuelt::btnCutClick()

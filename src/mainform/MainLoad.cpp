@@ -23,7 +23,7 @@ void TfrmQuelt::LoadInfo()
     if (!FXML)
         return; // the window is closing
     try {
-        const QString listFile = ApplicationFolder() + QStringLiteral("SavePath.txt");
+        const QString listFile = SavedListFile();
         QStringList lines = ReadSavedFileList(listFile);
 
         QString chosen = listFile;

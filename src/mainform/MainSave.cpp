@@ -54,7 +54,7 @@ void TfrmQuelt::SaveInfo()
         }
 
         Dialogs::FileRequest request;
-        request.directory = ApplicationFolder();
+        request.directory = SaveFolderProposal();
         request.fileName =
             TrimText(edtKtfzr->text()) + u'(' + TrimText(edtSbdw->text()) + QStringLiteral(").xml");
         request.filter = QStringLiteral("XML文件 (*.xml)");
@@ -107,7 +107,7 @@ void TfrmQuelt::SaveInfo()
             return;
         }
 
-        const QString listFile = ApplicationFolder() + QStringLiteral("SavePath.txt");
+        const QString listFile = SavedListFile();
         QStringList lines;
         if (QFileInfo::exists(listFile))
             lines = ReadSavedFileList(listFile);

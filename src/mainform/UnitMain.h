@@ -44,6 +44,11 @@ public:
     // unless a test points it elsewhere. Ends with a separator.
     static QString ApplicationFolder();
     static void SetApplicationFolder(const QString& folder); // empty: the executable's
+    // The template, the saved-file list and the folder the save dialog proposes. Every
+    // flow asks these, never ApplicationFolder() itself, so where they live is one decision.
+    static QString TemplateFile();
+    static QString SavedListFile();
+    static QString SaveFolderProposal();
 
     // --- coded values (MainCodes.cpp) ---
     void FillSubCategories();
