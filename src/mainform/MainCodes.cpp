@@ -72,7 +72,7 @@ QString TfrmQuelt::EncodeKey(const QString& key) const
         return CodedValues::EncodeSchoolRecord(schoolrecordcomb->ItemIndex());
     if (key == u"fillTime")
         return CodedValues::EncodeFillTime(dtpTbrq->DateTime().date());
-    throw EQueltError(QStringLiteral("'%1' is not a coded key").arg(key));
+    throw EQueltError(QStringLiteral("'%1' 不是编码字段").arg(key));
 }
 
 void TfrmQuelt::DecodeKey(const QString& key, const QString& value)
@@ -91,7 +91,7 @@ void TfrmQuelt::DecodeKey(const QString& key, const QString& value)
     } else if (key == u"fillTime") {
         dtpTbrq->SetDateTime(CodedValues::DecodeFillTime(value));
     } else {
-        throw EQueltError(QStringLiteral("'%1' is not a coded key").arg(key));
+        throw EQueltError(QStringLiteral("'%1' 不是编码字段").arg(key));
     }
 }
 

@@ -195,6 +195,14 @@ TEST_F(CodesWidgetTest, CodesTheListsLackLeaveNothingSelected)
     form->DecodeKey(QStringLiteral("kySort1"), QStringLiteral("03"));
     form->DecodeKey(QStringLiteral("kySort2"), sub);
     EXPECT_EQ(form->cbktlb2->currentIndex(), -1);
+
+    // The ends of the 32-bit range select nothing either.
+    for (const char* code : {"-2147483648", "2147483647"}) {
+        form->DecodeKey(QStringLiteral("kySort1"), QStringLiteral("01"));
+        form->DecodeKey(QStringLiteral("kySort1"), QString::fromLatin1(code));
+        EXPECT_EQ(form->cbKtlb1->currentIndex(), -1) << code;
+        EXPECT_EQ(form->cbktlb2->count(), 0) << code;
+    }
 }
 
 TEST_F(CodesWidgetTest, ValuesThatDoNotReadRaiseTheConversionError)
@@ -206,12 +214,12 @@ TEST_F(CodesWidgetTest, ValuesThatDoNotReadRaiseTheConversionError)
         const char* message;
     };
     const Case cases[] = {
-        {"kySort1", "", "'' is not a valid integer value"},
-        {"kySort1", "x", "'x' is not a valid integer value"},
-        {"kySort2", "01ab", "'ab' is not a valid integer value"},
-        {"schoolrecord", "", "'' is not a valid integer value"},
-        {"itemLevel", "high", "'high' is not a valid integer value"},
-        {"fillTime", "someday", "'someday' is not a valid date and time"},
+        {"kySort1", "", "'' 不是有效的整数值"},
+        {"kySort1", "x", "'x' 不是有效的整数值"},
+        {"kySort2", "01ab", "'ab' 不是有效的整数值"},
+        {"schoolrecord", "", "'' 不是有效的整数值"},
+        {"itemLevel", "high", "'high' 不是有效的整数值"},
+        {"fillTime", "someday", "'someday' 不是有效的日期和时间"},
     };
     const QDateTime date = form->dtpTbrq->DateTime();
     for (const Case& c : cases) {
@@ -219,7 +227,7 @@ TEST_F(CodesWidgetTest, ValuesThatDoNotReadRaiseTheConversionError)
             form->DecodeKey(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
             ADD_FAILURE() << c.key << " read " << c.value;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), QString::fromLatin1(c.message)) << c.key;
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message)) << c.key;
         }
     }
     // Nothing was changed by the failures.

@@ -138,7 +138,7 @@ TEST_F(InputRulesTest, MalformedAmountIsReportedAndTheFocusReturns)
         leave(field);
         ASSERT_EQ(dialogs.messages.size(), 1u) << name;
         const Dialogs::Message& shown = dialogs.messages.front();
-        EXPECT_EQ(shown.text, QStringLiteral("'1..2' is not a valid floating point value"));
+        EXPECT_EQ(shown.text, QStringLiteral("'1..2' 不是有效的数值"));
         EXPECT_EQ(shown.caption, QStringLiteral("Quelt"));
         EXPECT_EQ(shown.icon, Dialogs::Icon::None);
         EXPECT_EQ(shown.buttons, Dialogs::Buttons::Ok);
@@ -160,7 +160,7 @@ TEST_F(InputRulesTest, TwoMalformedAmountsDoNotPullTheFocusBackAndForth)
     QCoreApplication::processEvents();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages.front().text,
-              QStringLiteral("'1..2' is not a valid floating point value"));
+              QStringLiteral("'1..2' 不是有效的数值"));
     EXPECT_EQ(QApplication::focusWidget(), form->edtZtr);
 }
 
