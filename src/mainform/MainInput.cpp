@@ -76,26 +76,40 @@ void TfrmQuelt::BindInputRules()
         field->installEventFilter(this);
 }
 
-void TfrmQuelt::edtZtrExit(TFlatEdit* field)
+bool TfrmQuelt::edtZtrExit(TFlatEdit* field)
 {
     try {
-        if (field->Text().isEmpty())
-            return;
-        field->SetText(FormatAmount(field->Text()));
+        if (!field->Text().isEmpty())
+            field->SetText(FormatAmount(field->Text()));
+        return true;
     } catch (const std::exception& error) {
         reportExitError(error, field);
+        return false;
     }
 }
 
-void TfrmQuelt::edtSqjfExit()
+bool TfrmQuelt::edtSqjfExit()
 {
     try {
-        if (edtSqjf->Text().isEmpty())
-            return;
-        ReadAmount(edtSqjf->Text());
+        if (!edtSqjf->Text().isEmpty())
+            ReadAmount(edtSqjf->Text());
+        return true;
     } catch (const std::exception& error) {
         reportExitError(error, edtSqjf);
+        return false;
     }
+}
+
+bool TfrmQuelt::PrepareSave()
+{
+    // The toolbar never takes the focus, so choosing Save leaves the field being typed
+    // in unchecked; it is checked here as if the user had left it.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == edtSqjf && !edtSqjfExit())
+        return false;
+    if ((focus == edtZtr || focus == selfFina) && !edtZtrExit(static_cast<TFlatEdit*>(focus)))
+        return false;
+    return CheckSubCategory();
 }
 
 bool TfrmQuelt::eventFilter(QObject* watched, QEvent* event)

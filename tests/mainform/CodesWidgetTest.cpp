@@ -1,8 +1,11 @@
 #include "SheetWindow.h"
+#include "WheelAt.h"
 
+#include "CodedValues.h"
 #include "Combos.h"
 #include "DateTimePicker.h"
 #include "Errors.h"
+#include "QtPrinters.h"
 #include "ScriptedDialogs.h"
 
 #include <QAbstractItemView>
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -43,7 +47,7 @@ protected:
         const QRect item = view->visualRect(view->model()->index(index, 0));
         ASSERT_TRUE(item.isValid());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
-        QTRY_VERIFY(!view->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }));
     }
 };
 
@@ -97,14 +101,55 @@ TEST_F(CodesWidgetTest, PickingACategoryWithTheMouseRefillsTheSubCategories)
     EXPECT_EQ(form->EncodeKey(QStringLiteral("kySort2")), QStringLiteral("0200"));
 }
 
-TEST_F(CodesWidgetTest, SpaceStepsTheCategoryWithoutRefilling)
+TEST_F(CodesWidgetTest, EveryWayTheCategoryChangesRefillsTheSubCategories)
 {
-    const QStringList before = itemsOf(form->cbktlb2);
-    form->cbKtlb1->setFocus();
-    QTest::keyClick(form->cbKtlb1, Qt::Key_Space);
-    EXPECT_EQ(form->cbKtlb1->currentIndex(), 1);
-    EXPECT_EQ(itemsOf(form->cbktlb2), before);
-    EXPECT_EQ(form->cbktlb2->currentIndex(), 0);
+    TdxDNComboBox* category = form->cbKtlb1;
+    auto focusCategory = [category] {
+        category->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(category->hasFocus());
+    };
+    struct Way
+    {
+        const char* name;
+        std::function<void()> change;
+        int category; // the category selected afterwards
+    };
+    const Way ways[] = {
+        {"Space through the base form",
+         [&] {
+             focusCategory();
+             QTest::keyClick(category, Qt::Key_Space);
+         },
+         1},
+        {"a key the list handles itself",
+         [&] {
+             focusCategory();
+             QTest::keyClick(category, Qt::Key_End);
+         },
+         2},
+        {"the wheel over the focused list",
+         [&] {
+             focusCategory();
+             wheelAt(category, -1);
+         },
+         1},
+        {"the mouse", [&] { pick(category, 2); }, 2},
+        {"the program", [&] { category->SetItemIndex(1); }, 1},
+    };
+    for (const Way& way : ways) {
+        category->SetItemIndex(0);
+        form->cbKtlb1Change();
+        form->cbktlb2->SetItemIndex(5); // a title of the first category
+        way.change();
+        ASSERT_EQ(category->currentIndex(), way.category) << way.name;
+        EXPECT_EQ(itemsOf(form->cbktlb2),
+                  CodedValues::SubCategoryTitles(CodedValues::MasterSubCategories(), way.category))
+            << way.name;
+        EXPECT_EQ(form->cbktlb2->currentIndex(), 0) << way.name;
+        EXPECT_EQ(form->EncodeKey(QStringLiteral("kySort2")),
+                  CodedValues::MakeSubCategoryCode(way.category, 0))
+            << way.name;
+    }
 }
 
 TEST_F(CodesWidgetTest, EncodingReadsTheSelections)

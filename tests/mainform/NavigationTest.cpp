@@ -168,34 +168,35 @@ TEST_F(NavigationTest, ShiftCtrlOrAltWithANavigationKeyMovesNothing)
     EXPECT_NE(form->meXmyjnr->toPlainText(), QStringLiteral("ab"));
 }
 
-TEST_F(NavigationTest, SpaceStepsAListWithoutItsChangeHandler)
+TEST_F(NavigationTest, SpaceStepsAListAndACategoryStepRefillsTheSubCategories)
 {
     TdxDNComboBox* category = form->cbKtlb1;
     ASSERT_GE(category->ItemCount(), 2);
-    const QStringList subCategories = [&] {
+    auto subCategories = [&] {
         QStringList items;
         for (int i = 0; i < form->cbktlb2->count(); ++i)
             items << form->cbktlb2->itemText(i);
         return items;
-    }();
-    ASSERT_FALSE(subCategories.isEmpty());
+    };
+    const QStringList first = subCategories();
+    ASSERT_FALSE(first.isEmpty());
 
     focus("cbKtlb1");
     category->SetItemIndex(category->ItemCount() - 1);
     press(Qt::Key_Space);
     EXPECT_EQ(category->ItemIndex(), 0); // from the last back to the first
+    EXPECT_EQ(subCategories(), first);
     press(Qt::Key_Space);
     EXPECT_EQ(category->ItemIndex(), 1);
+    // The sub-categories follow the category the list now shows.
+    EXPECT_EQ(subCategories().size(), 4);
+    EXPECT_EQ(form->cbktlb2->currentIndex(), 0);
     category->SetItemIndex(-1);
     press(Qt::Key_Space);
     EXPECT_EQ(category->ItemIndex(), 0); // from nothing to the first
+    EXPECT_EQ(subCategories(), first);
     EXPECT_EQ(focusName(), QStringLiteral("cbKtlb1"));
     EXPECT_FALSE(category->view()->isVisible()); // Space opens no drop-down
-    // No Change: the sub-categories were not refilled for the new category.
-    QStringList now;
-    for (int i = 0; i < form->cbktlb2->count(); ++i)
-        now << form->cbktlb2->itemText(i);
-    EXPECT_EQ(now, subCategories);
 
     // The hidden lists are bound as well; an empty list keeps nothing selected.
     form->cbktlb3->clear();
