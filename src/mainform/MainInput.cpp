@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace {
@@ -53,19 +54,25 @@ bool keyAdmitted(const QKeyEvent* event, bool (*admitted)(QChar))
     return true;
 }
 
-// Set while an exit rule puts the focus back into its field: the field the focus had
-// moved to is not being left by the user, so its own exit rule must not run (two
-// malformed amounts would otherwise pull the focus back and forth for ever).
-bool restoringFocus = false;
+// Set while the program, not the user, moves the focus: the field it leaves is not left
+// by the user, so no exit rule runs for it. An exit rule putting the focus back into its
+// field would otherwise run the rule of the field the user had moved to (two malformed
+// amounts pulling the focus back and forth for ever); Load moves the focus before it
+// fills the fields, and the rule would then act on the loaded text.
+bool programMovesFocus = false;
+
+void moveFocusByProgram(QWidget* control)
+{
+    const QScopedValueRollback quiet(programMovesFocus, true);
+    control->setFocus(Qt::OtherFocusReason);
+}
 
 void reportExitError(const std::exception& error, TFlatEdit* field)
 {
     // The plain dialog of the platform: the application's title, no icon.
     Dialogs::message(ErrorMessage(error), QStringLiteral("Quelt"), Dialogs::Icon::None,
                      Dialogs::Buttons::Ok);
-    restoringFocus = true;
-    field->setFocus(Qt::OtherFocusReason);
-    restoringFocus = false;
+    moveFocusByProgram(field);
 }
 
 } // namespace
@@ -100,6 +107,11 @@ bool TfrmQuelt::edtSqjfExit()
     }
 }
 
+void TfrmQuelt::FocusByProgram(QWidget* control)
+{
+    moveFocusByProgram(control);
+}
+
 bool TfrmQuelt::PrepareSave()
 {
     // The toolbar never takes the focus, so choosing Save leaves the field being typed
@@ -129,12 +141,13 @@ bool TfrmQuelt::eventFilter(QObject* watched, QEvent* event)
         QWidget* next = QApplication::focusWidget();
         // Only a move to another control of this window is an exit; the window losing
         // activation or a popup opening is not.
-        if (!restoringFocus && reason != Qt::ActiveWindowFocusReason &&
+        if (!programMovesFocus && reason != Qt::ActiveWindowFocusReason &&
             reason != Qt::PopupFocusReason && next && next != watched && next->window() == this) {
-            // Run once the focus has settled, so that the rule may put it back.
+            // Run once the focus has settled, so that the rule may put it back; and only
+            // on the text the user left: a text set since then is not the user's.
             QPointer<TFlatEdit> field = static_cast<TFlatEdit*>(watched);
-            QTimer::singleShot(0, this, [this, field] {
-                if (!field)
+            QTimer::singleShot(0, this, [this, field, left = field->Text()] {
+                if (!field || field->Text() != left)
                     return;
                 if (field == edtSqjf)
                     edtSqjfExit();

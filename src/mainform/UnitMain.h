@@ -78,6 +78,8 @@ public:
     // Before Save reads the form: the exit rule of the focused field, as if the user left
     // it, and CheckSubCategory. False: the save must stop; the user has been told why.
     bool PrepareSave();
+    // Moves the focus as the program does: no exit rule runs for the field it leaves.
+    void FocusByProgram(QWidget* control);
 
     // --- validation (MainValidate.cpp) ---
     bool CheckInput();
