@@ -14,6 +14,8 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // The character a key press types: Ctrl with a letter stands for its control character
@@ -39,19 +41,18 @@ QChar typedCharacter(const QKeyEvent* event)
     return c;
 }
 
-// Whether every character of the key press passes the filter.
+// Whether a key press may reach the field. A key that types nothing the filter admits is
+// kept out whole, so that it cannot even replace a selection; one that types several
+// characters, some admitted, goes on to the field, whose own filter drops the others.
 bool keyAdmitted(const QKeyEvent* event, bool (*admitted)(QChar))
 {
     const QChar first = typedCharacter(event);
-    if (first.isNull())
+    if (first.isNull() || admitted(first))
         return true;
-    if (!admitted(first))
-        return false;
     const QString text = event->text();
-    for (qsizetype i = 1; i < text.size(); ++i)
-        if (!admitted(text[i]))
-            return false;
-    return true;
+    if (first.unicode() < 0x20 || first.unicode() == 0x7f)
+        return false; // Ctrl with a letter, Escape, DEL
+    return std::any_of(text.cbegin(), text.cend(), admitted);
 }
 
 // Set while the program, not the user, moves the focus: the field it leaves is not left
@@ -79,6 +80,12 @@ void reportExitError(const std::exception& error, TFlatEdit* field)
 
 void TfrmQuelt::BindInputRules()
 {
+    // The key filters hold for text that arrives any other way as well (pasted, dropped,
+    // committed by an input method); the event filter keeps their control keys from
+    // acting (Ctrl+V pastes nothing here, as on the first platform).
+    for (TFlatEdit* field : {edtZtr, edtSqjf, selfFina})
+        field->SetCharFilter(AmountKeyAdmitted);
+    edtDwdzyb->SetCharFilter(PostcodeKeyAdmitted);
     for (TFlatEdit* field : {edtZtr, edtSqjf, selfFina, edtDwdzyb})
         field->installEventFilter(this);
 }

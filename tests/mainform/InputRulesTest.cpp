@@ -1,5 +1,7 @@
 #include "SheetWindow.h"
 
+#include "../platform/WidgetHelpers.h"
+
 #include "Buttons.h"
 #include "Combos.h"
 #include "FlatEdit.h"
@@ -89,7 +91,44 @@ TEST_F(InputRulesTest, KeyFiltersDiscardWhatTheFieldDoesNotAdmit)
         QTest::keyClick(f.edit, Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(f.edit->Text(), f.amount ? QStringLiteral("2.3") : QStringLiteral("23")) << name;
         EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("99")) << name;
+        // A refused key leaves the selection it would have replaced.
+        QTest::keyClick(f.edit, 'a');
+        EXPECT_EQ(f.edit->Text(), f.amount ? QStringLiteral("2.3") : QStringLiteral("23")) << name;
     }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Text that arrives other than by a key press meets the same filters: an input method's
+// 北京 in the postcode or 一百 in an amount, a paste, a drop.
+TEST_F(InputRulesTest, KeyFiltersHoldForEveryWayTextArrives)
+{
+    struct Case
+    {
+        TFlatEdit* field;
+        const char* arriving;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {form->edtDwdzyb, "北京", ""},         {form->edtDwdzyb, "210 008", "210008"},
+        {form->edtDwdzyb, "2.1a0", "210"},     {form->edtZtr, "一百", ""},
+        {form->edtZtr, "1,234.5万", "1234.5"}, {form->edtSqjf, "-3e2", "32"},
+        {form->selfFina, "１２.5\t", ".5"},
+    };
+    for (const Case& c : cases) {
+        for (const Arrival way : kArrivals) {
+            const std::string note =
+                c.field->objectName().toStdString() + " " + c.arriving + " " + arrivalName(way);
+            c.field->SetText(QString());
+            enter(c.field);
+            arrive(c.field, way, QString::fromUtf8(c.arriving));
+            EXPECT_EQ(c.field->Text(), QString::fromUtf8(c.kept)) << note;
+        }
+    }
+    // The postcode's limit still counts what passes.
+    form->edtDwdzyb->SetText(QString());
+    enter(form->edtDwdzyb);
+    arrive(form->edtDwdzyb, Arrival::Pasted, QStringLiteral("邮编 1234567890"));
+    EXPECT_EQ(form->edtDwdzyb->Text(), QStringLiteral("12345678"));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
