@@ -48,6 +48,22 @@ inline void turnWheel(QWidget* widget, int angleDelta)
     qApp->notify(widget, &event); // sendEvent would clear the spontaneous flag
 }
 
+// Counts the wheel events that reach a widget (the parent of the one under the pointer,
+// when that one leaves them).
+class WheelCounter final : public QObject
+{
+public:
+    explicit WheelCounter(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel)
+            ++count;
+        return false;
+    }
+};
+
 // Drags text in from outside and drops it at pos.
 inline void dropText(QWidget* target, QPoint pos, const QString& text)
 {
