@@ -4,6 +4,7 @@
 #include "CodedValues.h"
 #include "Combos.h"
 #include "DateTimePicker.h"
+#include "Dialogs.h"
 #include "Errors.h"
 
 namespace {
@@ -37,7 +38,10 @@ void TfrmQuelt::FillCodedLists()
     fillList(CountryName, CodedValues::RegionCodes(), -1);
     fillList(cbktlb3, CodedValues::IndustryItems(), 0);
     fillList(cbktlb4, CodedValues::IndustryItems(), 0);
-    connect(cbKtlb1, &TComboBox::Change, this, &TfrmQuelt::cbKtlb1Change);
+    // Every change of the category refills, not only those the list reports as the user's:
+    // Space through the base form and the program set the index without a Change, and
+    // the sub-categories must never show another category's titles.
+    connect(cbKtlb1, &QComboBox::currentIndexChanged, this, &TfrmQuelt::cbKtlb1Change);
 }
 
 void TfrmQuelt::FillSubCategories()
@@ -51,6 +55,26 @@ void TfrmQuelt::FillSubCategories()
 void TfrmQuelt::cbKtlb1Change()
 {
     FillSubCategories();
+}
+
+bool TfrmQuelt::CheckSubCategory()
+{
+    const int category = cbKtlb1->ItemIndex();
+    const int sub = cbktlb2->ItemIndex();
+    // A missing selection is the save flow's own check.
+    if (category < 0 || sub < 0)
+        return true;
+    const QString categoryCode = CodedValues::EncodeCategory(category);
+    const QString subCode = MakeSubCategoryCode(category, sub);
+    const QString item = subCode + u' ' + cbktlb2->itemText(sub);
+    if (subCode.startsWith(categoryCode) && itemsOf(cbKtlbAll).contains(item))
+        return true;
+    Dialogs::message(QStringLiteral("课题子类别“%1”不属于课题类别“%2”，未保存任何文件。"
+                                    "请重新选择课题子类别！")
+                         .arg(cbktlb2->itemText(sub), cbKtlb1->itemText(category)),
+                     QStringLiteral("提示"), Dialogs::Icon::Warning);
+    cbktlb2->setFocus();
+    return false;
 }
 
 QString TfrmQuelt::MakeSubCategoryCode(int CategoryIndex, int SubIndex)
@@ -72,7 +96,7 @@ QString TfrmQuelt::EncodeKey(const QString& key) const
         return CodedValues::EncodeSchoolRecord(schoolrecordcomb->ItemIndex());
     if (key == u"fillTime")
         return CodedValues::EncodeFillTime(dtpTbrq->DateTime().date());
-    throw EQueltError(QStringLiteral("'%1' is not a coded key").arg(key));
+    throw EQueltError(QStringLiteral("'%1' 不是编码字段").arg(key));
 }
 
 void TfrmQuelt::DecodeKey(const QString& key, const QString& value)
@@ -91,7 +115,7 @@ void TfrmQuelt::DecodeKey(const QString& key, const QString& value)
     } else if (key == u"fillTime") {
         dtpTbrq->SetDateTime(CodedValues::DecodeFillTime(value));
     } else {
-        throw EQueltError(QStringLiteral("'%1' is not a coded key").arg(key));
+        throw EQueltError(QStringLiteral("'%1' 不是编码字段").arg(key));
     }
 }
 

@@ -11,7 +11,10 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,64 +41,94 @@ QChar typedCharacter(const QKeyEvent* event)
     return c;
 }
 
-// Whether every character of the key press passes the filter.
+// Whether a key press may reach the field. A key that types nothing the filter admits is
+// kept out whole, so that it cannot even replace a selection; one that types several
+// characters, some admitted, goes on to the field, whose own filter drops the others.
 bool keyAdmitted(const QKeyEvent* event, bool (*admitted)(QChar))
 {
     const QChar first = typedCharacter(event);
-    if (first.isNull())
+    if (first.isNull() || admitted(first))
         return true;
-    if (!admitted(first))
-        return false;
     const QString text = event->text();
-    for (qsizetype i = 1; i < text.size(); ++i)
-        if (!admitted(text[i]))
-            return false;
-    return true;
+    if (first.unicode() < 0x20 || first.unicode() == 0x7f)
+        return false; // Ctrl with a letter, Escape, DEL
+    return std::any_of(text.cbegin(), text.cend(), admitted);
 }
 
-// Set while an exit rule puts the focus back into its field: the field the focus had
-// moved to is not being left by the user, so its own exit rule must not run (two
-// malformed amounts would otherwise pull the focus back and forth for ever).
-bool restoringFocus = false;
+// Set while the program, not the user, moves the focus: the field it leaves is not left
+// by the user, so no exit rule runs for it. An exit rule putting the focus back into its
+// field would otherwise run the rule of the field the user had moved to (two malformed
+// amounts pulling the focus back and forth for ever); Load moves the focus before it
+// fills the fields, and the rule would then act on the loaded text.
+bool programMovesFocus = false;
+
+void moveFocusByProgram(QWidget* control)
+{
+    const QScopedValueRollback quiet(programMovesFocus, true);
+    control->setFocus(Qt::OtherFocusReason);
+}
 
 void reportExitError(const std::exception& error, TFlatEdit* field)
 {
     // The plain dialog of the platform: the application's title, no icon.
     Dialogs::message(ErrorMessage(error), QStringLiteral("Quelt"), Dialogs::Icon::None,
                      Dialogs::Buttons::Ok);
-    restoringFocus = true;
-    field->setFocus(Qt::OtherFocusReason);
-    restoringFocus = false;
+    moveFocusByProgram(field);
 }
 
 } // namespace
 
 void TfrmQuelt::BindInputRules()
 {
+    // The key filters hold for text that arrives any other way as well (pasted, dropped,
+    // committed by an input method); the event filter keeps their control keys from
+    // acting (Ctrl+V pastes nothing here, as on the first platform).
+    for (TFlatEdit* field : {edtZtr, edtSqjf, selfFina})
+        field->SetCharFilter(AmountKeyAdmitted);
+    edtDwdzyb->SetCharFilter(PostcodeKeyAdmitted);
     for (TFlatEdit* field : {edtZtr, edtSqjf, selfFina, edtDwdzyb})
         field->installEventFilter(this);
 }
 
-void TfrmQuelt::edtZtrExit(TFlatEdit* field)
+bool TfrmQuelt::edtZtrExit(TFlatEdit* field)
 {
     try {
-        if (field->Text().isEmpty())
-            return;
-        field->SetText(FormatAmount(field->Text()));
+        if (!field->Text().isEmpty())
+            field->SetText(FormatAmount(field->Text()));
+        return true;
     } catch (const std::exception& error) {
         reportExitError(error, field);
+        return false;
     }
 }
 
-void TfrmQuelt::edtSqjfExit()
+bool TfrmQuelt::edtSqjfExit()
 {
     try {
-        if (edtSqjf->Text().isEmpty())
-            return;
-        ReadAmount(edtSqjf->Text());
+        if (!edtSqjf->Text().isEmpty())
+            ReadAmount(edtSqjf->Text());
+        return true;
     } catch (const std::exception& error) {
         reportExitError(error, edtSqjf);
+        return false;
     }
+}
+
+void TfrmQuelt::FocusByProgram(QWidget* control)
+{
+    moveFocusByProgram(control);
+}
+
+bool TfrmQuelt::PrepareSave()
+{
+    // The toolbar never takes the focus, so choosing Save leaves the field being typed
+    // in unchecked; it is checked here as if the user had left it.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == edtSqjf && !edtSqjfExit())
+        return false;
+    if ((focus == edtZtr || focus == selfFina) && !edtZtrExit(static_cast<TFlatEdit*>(focus)))
+        return false;
+    return CheckSubCategory();
 }
 
 bool TfrmQuelt::eventFilter(QObject* watched, QEvent* event)
@@ -115,12 +148,13 @@ bool TfrmQuelt::eventFilter(QObject* watched, QEvent* event)
         QWidget* next = QApplication::focusWidget();
         // Only a move to another control of this window is an exit; the window losing
         // activation or a popup opening is not.
-        if (!restoringFocus && reason != Qt::ActiveWindowFocusReason &&
+        if (!programMovesFocus && reason != Qt::ActiveWindowFocusReason &&
             reason != Qt::PopupFocusReason && next && next != watched && next->window() == this) {
-            // Run once the focus has settled, so that the rule may put it back.
+            // Run once the focus has settled, so that the rule may put it back; and only
+            // on the text the user left: a text set since then is not the user's.
             QPointer<TFlatEdit> field = static_cast<TFlatEdit*>(watched);
-            QTimer::singleShot(0, this, [this, field] {
-                if (!field)
+            QTimer::singleShot(0, this, [this, field, left = field->Text()] {
+                if (!field || field->Text() != left)
                     return;
                 if (field == edtSqjf)
                     edtSqjfExit();

@@ -41,7 +41,7 @@ void TfrmQuelt::LoadInfo()
         }
 
         DecodeKey(QStringLiteral("kySort1"), FXML->GetValue(QStringLiteral("kySort1")));
-        cbKtlb1->setFocus();
+        FocusByProgram(cbKtlb1);
         for (const char* key : {"kySort2", "Place", "itemLevel"}) {
             const QString k = QString::fromLatin1(key);
             DecodeKey(k, FXML->GetValue(k));

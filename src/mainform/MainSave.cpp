@@ -41,6 +41,8 @@ void TfrmQuelt::SaveInfo()
                                "无法保存！"));
             return;
         }
+        if (!PrepareSave())
+            return;
         if (!CheckInput())
             return;
         // A missing selection would be stored as a code that never loads back.

@@ -54,6 +54,11 @@ public:
     void FillSubCategories();
     void cbKtlb1Change();
     static QString MakeSubCategoryCode(int CategoryIndex, int SubIndex);
+    // Whether the selected sub-category is one of the selected category's: its code lies
+    // under the category's code and names the title the list shows. Otherwise tells the
+    // user that nothing was saved and puts the focus on the sub-categories. A missing
+    // selection passes (the save flow asks for it).
+    bool CheckSubCategory();
 
     // --- coded values on the widgets (MainCodes.cpp) ---
     // The coded keys: "kySort1", "kySort2", "Place", "itemLevel", "schoolrecord", "fillTime".
@@ -66,8 +71,15 @@ public:
     void DecodeKey(const QString& key, const QString& value);
 
     // --- input rules (MainInput.cpp) ---
-    void edtZtrExit(TFlatEdit* field);
-    void edtSqjfExit();
+    // Each returns false when the field's text is not an amount (the user has been told,
+    // and the focus is back in the field).
+    bool edtZtrExit(TFlatEdit* field);
+    bool edtSqjfExit();
+    // Before Save reads the form: the exit rule of the focused field, as if the user left
+    // it, and CheckSubCategory. False: the save must stop; the user has been told why.
+    bool PrepareSave();
+    // Moves the focus as the program does: no exit rule runs for the field it leaves.
+    void FocusByProgram(QWidget* control);
 
     // --- validation (MainValidate.cpp) ---
     bool CheckInput();

@@ -26,15 +26,8 @@ qsizetype commonSuffix(const QString& a, const QString& b, qsizetype limit)
 
 } // namespace
 
-std::optional<Fitted> fitEdit(const QString& before, const QString& after, qsizetype cursor,
-                              qsizetype maxBytes)
+Insertion findInsertion(const QString& before, const QString& after, qsizetype cursor)
 {
-    if (maxBytes <= 0)
-        return std::nullopt;
-    const qsizetype afterBytes = cp936::byteLength(after);
-    if (afterBytes <= maxBytes)
-        return std::nullopt;
-
     const qsizetype n = after.size();
     const qsizetype m = before.size();
 
@@ -55,8 +48,20 @@ std::optional<Fitted> fitEdit(const QString& before, const QString& after, qsize
         --prefix;
     if (suffix > 0 && after[n - suffix].isLowSurrogate())
         --suffix;
+    return {prefix, suffix};
+}
 
-    const QString inserted = after.sliced(prefix, n - suffix - prefix);
+std::optional<Fitted> fitEdit(const QString& before, const QString& after, qsizetype cursor,
+                              qsizetype maxBytes)
+{
+    if (maxBytes <= 0)
+        return std::nullopt;
+    const qsizetype afterBytes = cp936::byteLength(after);
+    if (afterBytes <= maxBytes)
+        return std::nullopt;
+
+    const auto [prefix, suffix] = findInsertion(before, after, cursor);
+    const QString inserted = after.sliced(prefix, after.size() - suffix - prefix);
     if (inserted.isEmpty())
         return std::nullopt;
     const qsizetype room = maxBytes - (afterBytes - cp936::byteLength(inserted));

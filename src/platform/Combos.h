@@ -4,7 +4,9 @@
 
 // The drop-down lists. Setting the item index from code raises no Change; Change comes
 // only when the user picks an item, with the mouse, the keys the list handles itself
-// (arrows, Home, End, typed letters) or the wheel. Pick-only unless made editable.
+// (arrows, Home, End, typed letters) or the wheel. Only a list that has the focus takes
+// the wheel; over any other the wheel goes on to its parents (the sheet scrolls), and it
+// never gives a list the focus. Pick-only unless made editable.
 
 class TComboBox : public QComboBox
 {
@@ -22,6 +24,9 @@ public:
 
 Q_SIGNALS:
     void Change();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 class TdxDNComboBox : public TComboBox
@@ -46,4 +51,7 @@ public:
 
 Q_SIGNALS:
     void Change();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 };

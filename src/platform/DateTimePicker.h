@@ -6,7 +6,8 @@
 
 // Date picker: shows the date in the system's short date format, with a drop-down
 // calendar, and holds a time of day as well, which the display does not show. Sections
-// of the date are edited with the keys; no typed text is parsed as a whole.
+// of the date are edited with the keys; no typed text is parsed as a whole. Only a picker
+// that has the focus takes the wheel; over any other it goes on to the parents.
 class TFlatDateTimePicker : public QDateTimeEdit
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QColor FBorder = FlatColors{}.border;

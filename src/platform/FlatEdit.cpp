@@ -7,7 +7,7 @@
 #include <QPainter>
 
 TCustomFlatEdit::TCustomFlatEdit(QWidget* parent)
-    : QLineEdit(parent), FLimit(new TByteLimitValidator(this))
+    : QLineEdit(parent), FLimit(new TLineTextValidator(this))
 {
     setValidator(FLimit);
     // The border is ours; the style's frame would add a second one.
@@ -42,6 +42,11 @@ void TCustomFlatEdit::SetMaxLength(int bytes)
 int TCustomFlatEdit::MaxLength() const
 {
     return FLimit->MaxBytes();
+}
+
+void TCustomFlatEdit::SetCharFilter(bool (*filter)(QChar))
+{
+    FLimit->SetCharFilter(filter);
 }
 
 void TCustomFlatEdit::focusInEvent(QFocusEvent* event)
@@ -92,7 +97,7 @@ void TFlatSpinEditFloat::SetValue(double value)
     setText(locale.toString(value, 'g', 15));
 }
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent), FLimit(new TByteLimitValidator(this))
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent), FLimit(new TLineTextValidator(this))
 {
     setValidator(FLimit);
 }

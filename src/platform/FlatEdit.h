@@ -4,11 +4,12 @@
 
 #include <QLineEdit>
 
-class TByteLimitValidator;
+class TLineTextValidator;
 
 // Flat single-line edit: white when idle, its focus colour while focused, a thin border.
 // The length limit counts code-page-936 bytes and applies to what the user types or
-// pastes; text set by the program is shown whole.
+// pastes, as does the character filter; text set by the program is shown whole. No
+// character that XML cannot hold ever arrives (LineByteLimit.h).
 class TCustomFlatEdit : public QLineEdit
 {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
     // 0: no limit.
     void SetMaxLength(int bytes);
     int MaxLength() const;
+    // Which characters the user may add, however they come (typed, pasted, dropped, an
+    // input method); nullptr: every one.
+    void SetCharFilter(bool (*filter)(QChar));
 
     QString Text() const { return text(); }
     void SetText(const QString& text) { setText(text); }
@@ -42,7 +46,7 @@ private:
     void updateBackground();
 
     FlatColors FColors;
-    TByteLimitValidator* FLimit;
+    TLineTextValidator* FLimit;
     bool FFocused = false;
 };
 
@@ -82,5 +86,5 @@ public:
     void SetText(const QString& text) { setText(text); }
 
 private:
-    TByteLimitValidator* FLimit;
+    TLineTextValidator* FLimit;
 };

@@ -1,10 +1,12 @@
 #include "LineByteLimit.h"
 
 #include "ByteLimit.h"
+#include "Cp936.h"
+#include "TextArrival.h"
 
 #include <QLineEdit>
 
-TByteLimitValidator::TByteLimitValidator(QLineEdit* edit) : QValidator(edit), FEdit(edit)
+TLineTextValidator::TLineTextValidator(QLineEdit* edit) : QValidator(edit), FEdit(edit)
 {
     FLastText = edit->text();
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { FLastText = text; });
@@ -15,14 +17,29 @@ TByteLimitValidator::TByteLimitValidator(QLineEdit* edit) : QValidator(edit), FE
     });
 }
 
-QValidator::State TByteLimitValidator::validate(QString& input, int& pos) const
+QValidator::State TLineTextValidator::validate(QString& input, int& pos) const
 {
+    qsizetype cursor = pos;
+    QString text = textarrival::arrivesWhole(input) ? input : textarrival::forLine(input, &cursor);
     // Text set by the program arrives with the modified flag cleared.
-    if (FMaxBytes == 0 || !FEdit->isModified())
-        return Acceptable;
-    if (const auto fitted = bytelimit::fitEdit(FLastText, input, pos, FMaxBytes)) {
-        input = fitted->text;
-        pos = int(fitted->cursor);
+    if (FEdit->isModified() && (FFilter || FMaxBytes > 0)) {
+        const auto [prefix, suffix] = bytelimit::findInsertion(FLastText, text, cursor);
+        const QString inserted = text.sliced(prefix, text.size() - suffix - prefix);
+        QString kept = inserted;
+        if (FFilter)
+            kept.removeIf([this](QChar c) { return !FFilter(c); });
+        if (FMaxBytes > 0) {
+            const qsizetype rest = cp936::byteLength(text) - cp936::byteLength(inserted);
+            kept = bytelimit::fitInsertion(kept, FMaxBytes - rest);
+        }
+        if (kept.size() != inserted.size()) {
+            text = text.first(prefix) + kept + text.last(suffix);
+            cursor = prefix + kept.size();
+        }
+    }
+    if (text != input) {
+        input = text;
+        pos = int(cursor);
     }
     return Acceptable;
 }

@@ -4,21 +4,28 @@
 
 class QLineEdit;
 
-// Byte limit of a single-line edit. It sits in the edit as its validator, because the
+// What text may enter a single-line edit. It sits in the edit as its validator, because the
 // validator sees every change of the text before any signal does, whatever the route
-// (keys, paste, context menu, input method, drop). Changes made by the program (setText)
-// leave the edit unmodified and are let through whole.
+// (keys, paste, context menu, input method, drop, setText):
+// - characters XML cannot hold never arrive (TextArrival.h), whoever brings them;
+// - what the user adds passes the edit's character filter, if it has one, and is cut to
+//   the byte limit. Changes made by the program (setText) leave the edit unmodified and
+//   are let through whole.
 //
-// The edit must keep this validator: setValidator() on it would drop the limit.
-class TByteLimitValidator final : public QValidator
+// The edit must keep this validator: setValidator() on it would drop these rules.
+class TLineTextValidator final : public QValidator
 {
     Q_OBJECT
 
 public:
-    explicit TByteLimitValidator(QLineEdit* edit);
+    using CharFilter = bool (*)(QChar);
+
+    explicit TLineTextValidator(QLineEdit* edit);
 
     void SetMaxBytes(int bytes) { FMaxBytes = bytes < 0 ? 0 : bytes; }
     int MaxBytes() const { return FMaxBytes; }
+    // Which characters the user may add; nullptr: every one.
+    void SetCharFilter(CharFilter filter) { FFilter = filter; }
 
     State validate(QString& input, int& pos) const override;
 
@@ -26,4 +33,5 @@ private:
     QLineEdit* FEdit;
     QString FLastText; // the text before the change being validated
     int FMaxBytes = 0;
+    CharFilter FFilter = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "ByteLimit.h"
 #include "Cp936.h"
+#include "TextArrival.h"
 
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -13,13 +14,11 @@
 namespace {
 
 // Inside the document a line break is a paragraph separator: one character that code
-// page 936 counts as two bytes, exactly the CR LF it stands for.
-QString toDocumentBreaks(QString text)
+// page 936 counts as two bytes, exactly the CR LF it stands for. Characters XML cannot
+// hold never arrive (TextArrival.h).
+QString toDocumentBreaks(const QString& text)
 {
-    text.replace(QLatin1String("\r\n"), QString(QChar::ParagraphSeparator));
-    text.replace(QLatin1Char('\r'), QChar::ParagraphSeparator);
-    text.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
-    return text;
+    return textarrival::forMemo(text);
 }
 
 // Each block caches its byte count in its user state, so a keystroke costs a sum over
@@ -73,9 +72,8 @@ QString TCustomMemo::Text() const
 
 void TCustomMemo::SetText(const QString& text)
 {
-    QString plain = text;
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString plain = toDocumentBreaks(text);
+    plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     setPlainText(plain);
 }
 
@@ -101,22 +99,26 @@ void TCustomMemo::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     const bool printable =
         !typed.isEmpty() && (typed.front().isPrint() || typed.front() == QLatin1Char('\t'));
-    if (FMaxBytes > 0 && !isReadOnly() && (lineBreak || printable)) {
-        const QString insert = lineBreak ? QString(QChar::ParagraphSeparator) : typed;
+    // A key that types a separator or a control character along with printable text (the
+    // editor would insert it as it is) brings its text in cleaned.
+    const bool cleaned = printable && !lineBreak && !textarrival::arrivesWhole(typed);
+    if ((FMaxBytes > 0 || cleaned) && !isReadOnly() && (lineBreak || printable)) {
+        const QString insert = lineBreak ? QString(QChar::ParagraphSeparator)
+                               : cleaned ? toDocumentBreaks(typed)
+                                         : typed;
         const qsizetype need = cp936::byteLength(insert);
         // Cheap test first: no character takes more than two bytes.
-        const bool surelyFits = 2 * (document()->characterCount() - 1) + need <= FMaxBytes;
-        if (!surelyFits) {
-            const qsizetype space = room();
-            if (need > space) {
-                const QString kept = bytelimit::fitInsertion(insert, space);
-                if (!kept.isEmpty()) {
-                    textCursor().insertText(kept);
-                    ensureCursorVisible();
-                }
-                event->accept();
-                return;
+        const bool surelyFits =
+            FMaxBytes == 0 || 2 * (document()->characterCount() - 1) + need <= FMaxBytes;
+        const qsizetype space = surelyFits ? need : room();
+        if (need > space || cleaned) {
+            const QString kept = bytelimit::fitInsertion(insert, space);
+            if (!kept.isEmpty()) {
+                textCursor().insertText(kept);
+                ensureCursorVisible();
             }
+            event->accept();
+            return;
         }
     }
     // Shift+Enter would break the line inside its paragraph; a memo knows lines only.
@@ -132,14 +134,16 @@ void TCustomMemo::keyPressEvent(QKeyEvent* event)
 
 void TCustomMemo::inputMethodEvent(QInputMethodEvent* event)
 {
-    const QString commit = toDocumentBreaks(event->commitString());
-    if (FMaxBytes == 0 || commit.isEmpty() || cp936::byteLength(commit) <= room()) {
+    const QString& raw = event->commitString();
+    const QString commit = toDocumentBreaks(raw);
+    const bool fits = FMaxBytes == 0 || commit.isEmpty() || cp936::byteLength(commit) <= room();
+    if (fits && commit == raw) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
     }
     QInputMethodEvent cut(event->preeditString(), event->attributes());
-    cut.setCommitString(bytelimit::fitInsertion(commit, room()), event->replacementStart(),
-                        event->replacementLength());
+    cut.setCommitString(fits ? commit : bytelimit::fitInsertion(commit, room()),
+                        event->replacementStart(), event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&cut);
     event->setAccepted(cut.isAccepted());
 }

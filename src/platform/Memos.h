@@ -8,7 +8,9 @@
 // Multi-line edit whose text is lines joined by CR LF. The length limit counts
 // code-page-936 bytes, a line break as the two bytes of CR LF, and applies to what the
 // user types, pastes, drops or commits through an input method; text set by the program
-// is shown whole. Tab moves the focus instead of typing a tab.
+// is shown whole. Characters XML cannot hold never arrive, whoever brings them; line and
+// page separators become line breaks (TextArrival.h). Tab moves the focus instead of
+// typing a tab.
 class TCustomMemo : public QPlainTextEdit
 {
     Q_OBJECT

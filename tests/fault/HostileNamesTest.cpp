@@ -314,8 +314,9 @@ TEST_F(HostileWindowNames, SaveNamesOfEveryCharacterLoadBack)
     for (QString name : namesOfEveryCharacter(QStringLiteral(".xml")) + AwkwardNames) {
         name.remove(u'\r').remove(u'\n');
         SCOPED_TRACE(name.toStdString());
-        titles << QStringLiteral("课题") + name.left(20);
-        form->edtKtmc->setText(titles.last());
+        // The field keeps no control characters; the title is what it shows.
+        form->edtKtmc->setText(QStringLiteral("课题") + name.left(20));
+        titles << form->edtKtmc->text();
         save(app(name));
         const TSaveTarget target = SaveTargetFor(app(name));
         ASSERT_EQ(onlyMessage().text,

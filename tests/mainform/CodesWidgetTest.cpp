@@ -1,8 +1,11 @@
 #include "SheetWindow.h"
+#include "WheelAt.h"
 
+#include "CodedValues.h"
 #include "Combos.h"
 #include "DateTimePicker.h"
 #include "Errors.h"
+#include "QtPrinters.h"
 #include "ScriptedDialogs.h"
 
 #include <QAbstractItemView>
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -43,7 +47,7 @@ protected:
         const QRect item = view->visualRect(view->model()->index(index, 0));
         ASSERT_TRUE(item.isValid());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
-        QTRY_VERIFY(!view->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }));
     }
 };
 
@@ -97,14 +101,55 @@ TEST_F(CodesWidgetTest, PickingACategoryWithTheMouseRefillsTheSubCategories)
     EXPECT_EQ(form->EncodeKey(QStringLiteral("kySort2")), QStringLiteral("0200"));
 }
 
-TEST_F(CodesWidgetTest, SpaceStepsTheCategoryWithoutRefilling)
+TEST_F(CodesWidgetTest, EveryWayTheCategoryChangesRefillsTheSubCategories)
 {
-    const QStringList before = itemsOf(form->cbktlb2);
-    form->cbKtlb1->setFocus();
-    QTest::keyClick(form->cbKtlb1, Qt::Key_Space);
-    EXPECT_EQ(form->cbKtlb1->currentIndex(), 1);
-    EXPECT_EQ(itemsOf(form->cbktlb2), before);
-    EXPECT_EQ(form->cbktlb2->currentIndex(), 0);
+    TdxDNComboBox* category = form->cbKtlb1;
+    auto focusCategory = [category] {
+        category->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(category->hasFocus());
+    };
+    struct Way
+    {
+        const char* name;
+        std::function<void()> change;
+        int category; // the category selected afterwards
+    };
+    const Way ways[] = {
+        {"Space through the base form",
+         [&] {
+             focusCategory();
+             QTest::keyClick(category, Qt::Key_Space);
+         },
+         1},
+        {"a key the list handles itself",
+         [&] {
+             focusCategory();
+             QTest::keyClick(category, Qt::Key_End);
+         },
+         2},
+        {"the wheel over the focused list",
+         [&] {
+             focusCategory();
+             wheelAt(category, -1);
+         },
+         1},
+        {"the mouse", [&] { pick(category, 2); }, 2},
+        {"the program", [&] { category->SetItemIndex(1); }, 1},
+    };
+    for (const Way& way : ways) {
+        category->SetItemIndex(0);
+        form->cbKtlb1Change();
+        form->cbktlb2->SetItemIndex(5); // a title of the first category
+        way.change();
+        ASSERT_EQ(category->currentIndex(), way.category) << way.name;
+        EXPECT_EQ(itemsOf(form->cbktlb2),
+                  CodedValues::SubCategoryTitles(CodedValues::MasterSubCategories(), way.category))
+            << way.name;
+        EXPECT_EQ(form->cbktlb2->currentIndex(), 0) << way.name;
+        EXPECT_EQ(form->EncodeKey(QStringLiteral("kySort2")),
+                  CodedValues::MakeSubCategoryCode(way.category, 0))
+            << way.name;
+    }
 }
 
 TEST_F(CodesWidgetTest, EncodingReadsTheSelections)
@@ -195,6 +240,14 @@ TEST_F(CodesWidgetTest, CodesTheListsLackLeaveNothingSelected)
     form->DecodeKey(QStringLiteral("kySort1"), QStringLiteral("03"));
     form->DecodeKey(QStringLiteral("kySort2"), sub);
     EXPECT_EQ(form->cbktlb2->currentIndex(), -1);
+
+    // The ends of the 32-bit range select nothing either.
+    for (const char* code : {"-2147483648", "2147483647"}) {
+        form->DecodeKey(QStringLiteral("kySort1"), QStringLiteral("01"));
+        form->DecodeKey(QStringLiteral("kySort1"), QString::fromLatin1(code));
+        EXPECT_EQ(form->cbKtlb1->currentIndex(), -1) << code;
+        EXPECT_EQ(form->cbktlb2->count(), 0) << code;
+    }
 }
 
 TEST_F(CodesWidgetTest, ValuesThatDoNotReadRaiseTheConversionError)
@@ -206,12 +259,12 @@ TEST_F(CodesWidgetTest, ValuesThatDoNotReadRaiseTheConversionError)
         const char* message;
     };
     const Case cases[] = {
-        {"kySort1", "", "'' is not a valid integer value"},
-        {"kySort1", "x", "'x' is not a valid integer value"},
-        {"kySort2", "01ab", "'ab' is not a valid integer value"},
-        {"schoolrecord", "", "'' is not a valid integer value"},
-        {"itemLevel", "high", "'high' is not a valid integer value"},
-        {"fillTime", "someday", "'someday' is not a valid date and time"},
+        {"kySort1", "", "'' 不是有效的整数值"},
+        {"kySort1", "x", "'x' 不是有效的整数值"},
+        {"kySort2", "01ab", "'ab' 不是有效的整数值"},
+        {"schoolrecord", "", "'' 不是有效的整数值"},
+        {"itemLevel", "high", "'high' 不是有效的整数值"},
+        {"fillTime", "someday", "'someday' 不是有效的日期和时间"},
     };
     const QDateTime date = form->dtpTbrq->DateTime();
     for (const Case& c : cases) {
@@ -219,7 +272,7 @@ TEST_F(CodesWidgetTest, ValuesThatDoNotReadRaiseTheConversionError)
             form->DecodeKey(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
             ADD_FAILURE() << c.key << " read " << c.value;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), QString::fromLatin1(c.message)) << c.key;
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message)) << c.key;
         }
     }
     // Nothing was changed by the failures.

@@ -1,13 +1,23 @@
 #include "SheetWindow.h"
 
+#include "../platform/WidgetHelpers.h"
+
+#include "Buttons.h"
+#include "Combos.h"
 #include "FlatEdit.h"
+#include "QtPrinters.h"
 #include "ScriptedDialogs.h"
+#include "UnitListFile.h"
+#include "UnitXML.h"
+#include "Views.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -81,7 +91,44 @@ TEST_F(InputRulesTest, KeyFiltersDiscardWhatTheFieldDoesNotAdmit)
         QTest::keyClick(f.edit, Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(f.edit->Text(), f.amount ? QStringLiteral("2.3") : QStringLiteral("23")) << name;
         EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("99")) << name;
+        // A refused key leaves the selection it would have replaced.
+        QTest::keyClick(f.edit, 'a');
+        EXPECT_EQ(f.edit->Text(), f.amount ? QStringLiteral("2.3") : QStringLiteral("23")) << name;
     }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Text that arrives other than by a key press meets the same filters: an input method's
+// 北京 in the postcode or 一百 in an amount, a paste, a drop.
+TEST_F(InputRulesTest, KeyFiltersHoldForEveryWayTextArrives)
+{
+    struct Case
+    {
+        TFlatEdit* field;
+        const char* arriving;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {form->edtDwdzyb, "北京", ""},         {form->edtDwdzyb, "210 008", "210008"},
+        {form->edtDwdzyb, "2.1a0", "210"},     {form->edtZtr, "一百", ""},
+        {form->edtZtr, "1,234.5万", "1234.5"}, {form->edtSqjf, "-3e2", "32"},
+        {form->selfFina, "１２.5\t", ".5"},
+    };
+    for (const Case& c : cases) {
+        for (const Arrival way : kArrivals) {
+            const std::string note =
+                c.field->objectName().toStdString() + " " + c.arriving + " " + arrivalName(way);
+            c.field->SetText(QString());
+            enter(c.field);
+            arrive(c.field, way, QString::fromUtf8(c.arriving));
+            EXPECT_EQ(c.field->Text(), QString::fromUtf8(c.kept)) << note;
+        }
+    }
+    // The postcode's limit still counts what passes.
+    form->edtDwdzyb->SetText(QString());
+    enter(form->edtDwdzyb);
+    arrive(form->edtDwdzyb, Arrival::Pasted, QStringLiteral("邮编 1234567890"));
+    EXPECT_EQ(form->edtDwdzyb->Text(), QStringLiteral("12345678"));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -138,7 +185,7 @@ TEST_F(InputRulesTest, MalformedAmountIsReportedAndTheFocusReturns)
         leave(field);
         ASSERT_EQ(dialogs.messages.size(), 1u) << name;
         const Dialogs::Message& shown = dialogs.messages.front();
-        EXPECT_EQ(shown.text, QStringLiteral("'1..2' is not a valid floating point value"));
+        EXPECT_EQ(shown.text, QStringLiteral("'1..2' 不是有效的数值"));
         EXPECT_EQ(shown.caption, QStringLiteral("Quelt"));
         EXPECT_EQ(shown.icon, Dialogs::Icon::None);
         EXPECT_EQ(shown.buttons, Dialogs::Buttons::Ok);
@@ -159,8 +206,7 @@ TEST_F(InputRulesTest, TwoMalformedAmountsDoNotPullTheFocusBackAndForth)
     leave(form->edtZtr); // Tab goes to edtSqjf
     QCoreApplication::processEvents();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages.front().text,
-              QStringLiteral("'1..2' is not a valid floating point value"));
+    EXPECT_EQ(dialogs.messages.front().text, QStringLiteral("'1..2' 不是有效的数值"));
     EXPECT_EQ(QApplication::focusWidget(), form->edtZtr);
 }
 
@@ -201,14 +247,81 @@ TEST_F(InputRulesTest, DeactivatingTheWindowIsNoExit)
     EXPECT_EQ(form->focusWidget(), form->edtZtr);
 }
 
-TEST_F(InputRulesTest, LoadedTextsAreNotFormatted)
+// The rule acts on the text the user left; a text the program puts in before the rule
+// has run is not the user's.
+TEST_F(InputRulesTest, TextSetAfterLeavingIsLeftAlone)
 {
-    form->edtZtr->SetText(QStringLiteral("abc"));
-    form->selfFina->SetText(QStringLiteral("12.345"));
+    enter(form->edtZtr);
+    QTest::keyClicks(form->edtZtr, QStringLiteral("1..2"));
+    QTest::keyClick(form->edtZtr, Qt::Key_Tab); // the rule waits for the focus to settle
+    form->edtZtr->SetText(QStringLiteral("12.345"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->edtZtr->Text(), QStringLiteral("abc"));
-    EXPECT_EQ(form->selfFina->Text(), QStringLiteral("12.345"));
+    EXPECT_EQ(form->edtZtr->Text(), QStringLiteral("12.345"));
     EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(form->edtSqjf));
+}
+
+// Load moves the focus before it fills the fields; the field the user was typing in is
+// not left by the user, and what Load puts in the amounts stays as the file has it.
+TEST_F(InputRulesTest, LoadTriggersNoExitRule)
+{
+    struct Case
+    {
+        const char* typed;  // in edtZtr when Load is chosen
+        const char* loaded; // devotion in the file
+    };
+    const Case cases[] = {{"5", "12.345"}, {"1..2", "abc"}, {"1..2", "1..2"}, {"0.001", "0.001"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string note = std::string(c.typed) + " " + c.loaded;
+        TOperateXML xml;
+        ASSERT_TRUE(xml.LoadFromFile(folder.filePath(QStringLiteral("Quelt.xml"))));
+        const std::pair<const char*, const char*> values[] = {
+            {"kySort1", "01"},          {"kySort2", "0100"},    {"schoolrecord", "00"},
+            {"fillTime", "2010-01-02"}, {"devotion", c.loaded}, {"selffina", "12.345"},
+            {"applyOutlay", "12.345"},
+        };
+        for (const auto& [key, value] : values)
+            xml.SetValue(QString::fromLatin1(key), QString::fromLatin1(value));
+        const QString file = folder.filePath(QStringLiteral("loaded%1.xml").arg(++n));
+        ASSERT_TRUE(xml.SaveToFile(file));
+        QFile list(TfrmQuelt::SavedListFile());
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write(QFile::encodeName(file) + "\r\n");
+        list.close();
+
+        form->edtZtr->SetText(QString());
+        enter(form->edtZtr);
+        QTest::keyClicks(form->edtZtr, QString::fromLatin1(c.typed));
+        dialogs.messages.clear();
+        dialogs.dialogs.push_back([this](QDialog& d) {
+            auto& chooser = dynamic_cast<TfrmListFile&>(d);
+            chooser.show();
+            const QRect row = chooser.lvwList->visualItemRect(chooser.lvwList->topLevelItem(0));
+            QTest::mouseClick(chooser.lvwList->viewport(), Qt::LeftButton, {}, row.center());
+            QTest::mouseClick(chooser.btnOK, Qt::LeftButton);
+            // The main window is active again, the focus back in the field it had.
+            form->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+            EXPECT_TRUE(form->edtZtr->hasFocus());
+            return chooser.result();
+        });
+        QTest::mouseClick(form->tbnLoad, Qt::LeftButton);
+        ASSERT_TRUE(dialogs.dialogs.empty()) << note;
+        QTest::qWait(20); // what the message box's own event loop would run
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{QStringLiteral("加载文件数据完成")}) << note;
+        EXPECT_EQ(form->edtZtr->Text(), QString::fromLatin1(c.loaded)) << note;
+        EXPECT_EQ(form->selfFina->Text(), QStringLiteral("12.345")) << note;
+        EXPECT_EQ(form->edtSqjf->Text(), QStringLiteral("12.345")) << note;
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(form->cbKtlb1)) << note;
+
+        // The user leaving a loaded amount is an exit like any other.
+        if (QString::fromLatin1(c.loaded) == u"12.345") {
+            enter(form->edtZtr);
+            leave(form->edtZtr);
+            EXPECT_EQ(form->edtZtr->Text(), QStringLiteral("12.35"));
+        }
+    }
 }
 
 } // namespace

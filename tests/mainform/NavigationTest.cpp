@@ -1,8 +1,10 @@
 // Moving through the sheet: the tab order with Tab and with Enter and the arrows, Space on
 // the lists, and the wheel.
 #include "SheetWindow.h"
+#include "WheelAt.h"
 
 #include "Combos.h"
+#include "DateTimePicker.h"
 #include "FlatEdit.h"
 #include "Memos.h"
 #include "ScrollBox.h"
@@ -168,34 +170,35 @@ TEST_F(NavigationTest, ShiftCtrlOrAltWithANavigationKeyMovesNothing)
     EXPECT_NE(form->meXmyjnr->toPlainText(), QStringLiteral("ab"));
 }
 
-TEST_F(NavigationTest, SpaceStepsAListWithoutItsChangeHandler)
+TEST_F(NavigationTest, SpaceStepsAListAndACategoryStepRefillsTheSubCategories)
 {
     TdxDNComboBox* category = form->cbKtlb1;
     ASSERT_GE(category->ItemCount(), 2);
-    const QStringList subCategories = [&] {
+    auto subCategories = [&] {
         QStringList items;
         for (int i = 0; i < form->cbktlb2->count(); ++i)
             items << form->cbktlb2->itemText(i);
         return items;
-    }();
-    ASSERT_FALSE(subCategories.isEmpty());
+    };
+    const QStringList first = subCategories();
+    ASSERT_FALSE(first.isEmpty());
 
     focus("cbKtlb1");
     category->SetItemIndex(category->ItemCount() - 1);
     press(Qt::Key_Space);
     EXPECT_EQ(category->ItemIndex(), 0); // from the last back to the first
+    EXPECT_EQ(subCategories(), first);
     press(Qt::Key_Space);
     EXPECT_EQ(category->ItemIndex(), 1);
+    // The sub-categories follow the category the list now shows.
+    EXPECT_EQ(subCategories().size(), 4);
+    EXPECT_EQ(form->cbktlb2->currentIndex(), 0);
     category->SetItemIndex(-1);
     press(Qt::Key_Space);
     EXPECT_EQ(category->ItemIndex(), 0); // from nothing to the first
+    EXPECT_EQ(subCategories(), first);
     EXPECT_EQ(focusName(), QStringLiteral("cbKtlb1"));
     EXPECT_FALSE(category->view()->isVisible()); // Space opens no drop-down
-    // No Change: the sub-categories were not refilled for the new category.
-    QStringList now;
-    for (int i = 0; i < form->cbktlb2->count(); ++i)
-        now << form->cbktlb2->itemText(i);
-    EXPECT_EQ(now, subCategories);
 
     // The hidden lists are bound as well; an empty list keeps nothing selected.
     form->cbktlb3->clear();
@@ -272,6 +275,73 @@ TEST_F(NavigationTest, AtTheOpeningSizeTheSheetFitsAndTheWheelMovesNothing)
     EXPECT_EQ(box->VertPosition(), 0);
     wheel(box->viewport(), 1);
     EXPECT_EQ(box->VertPosition(), 0);
+}
+
+// A wheel turned over a list or the date picker that the user is not in scrolls the
+// sheet; it never changes the list's selection or the date, nor takes the focus.
+TEST_F(NavigationTest, TheWheelOverAListOrTheDatePickerWithoutTheFocusScrollsTheSheet)
+{
+    setOuterSize(1001, 450);
+    TdxDNScrollBox* box = form->dxDNScrollBox1;
+    const int bottom = box->VertRange() - box->VisibleHeight();
+    ASSERT_GT(bottom, 60);
+    struct Case
+    {
+        const char* over;
+        bool fromBottom; // start scrolled to the end, and turn the wheel upwards
+    };
+    const Case cases[] = {{"cbKtlb1", false},
+                          {"cbktlb2", false},
+                          {"CityName", false},
+                          {"schoolrecordcomb", false},
+                          {"dtpTbrq", true}};
+    for (const Case& c : cases) {
+        QWidget* over = control(c.over);
+        ASSERT_NE(over, nullptr) << c.over;
+        box->SetVertPosition(c.fromBottom ? bottom : 0);
+        focus("edtKtmc");
+        auto* list = qobject_cast<TComboBox*>(over);
+        const int index = list ? list->ItemIndex() : 0;
+        const QStringList subCategories = [&] {
+            QStringList items;
+            for (int i = 0; i < form->cbktlb2->count(); ++i)
+                items << form->cbktlb2->itemText(i);
+            return items;
+        }();
+        const QDateTime date = form->dtpTbrq->DateTime();
+
+        wheelAt(over, c.fromBottom ? 3 : -3);
+        EXPECT_EQ(box->VertPosition(), c.fromBottom ? bottom - 30 : 30) << c.over;
+        EXPECT_EQ(focusName(), QStringLiteral("edtKtmc")) << c.over;
+        if (list) {
+            EXPECT_EQ(list->ItemIndex(), index) << c.over;
+        }
+        EXPECT_EQ(form->cbktlb2->count(), subCategories.size()) << c.over;
+        EXPECT_EQ(form->cbktlb2->itemText(0), subCategories.value(0)) << c.over;
+        EXPECT_EQ(form->dtpTbrq->DateTime(), date) << c.over;
+        // The next key goes where the focus was, not into the list.
+        press(Qt::Key_A);
+        EXPECT_TRUE(form->edtKtmc->Text().endsWith(u'a')) << c.over;
+    }
+
+    // With the focus in cellphone the sheet stays, and the list still takes no step.
+    box->SetVertPosition(0);
+    focus("cellphone");
+    wheelAt(form->CityName, -3);
+    EXPECT_EQ(box->VertPosition(), 0);
+    EXPECT_EQ(form->CityName->ItemIndex(), -1);
+    EXPECT_EQ(focusName(), QStringLiteral("cellphone"));
+}
+
+// The list the user is in takes the wheel as its own, as the focused control does.
+TEST_F(NavigationTest, TheWheelOverTheFocusedListStepsIt)
+{
+    setOuterSize(1001, 400);
+    focus("CityName");
+    form->CityName->SetItemIndex(3);
+    wheelAt(form->CityName, -2);
+    EXPECT_EQ(form->CityName->ItemIndex(), 5);
+    EXPECT_EQ(form->dxDNScrollBox1->VertPosition(), 0);
 }
 
 } // namespace

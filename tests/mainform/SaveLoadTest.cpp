@@ -514,7 +514,7 @@ TEST_F(SaveLoadTest, CodeThatDoesNotDecodeEndsLoad)
     form->edtKtmc->setText("typed");
     load(0);
     EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
-    EXPECT_EQ(onlyMessage().text, QStringLiteral("'x1' is not a valid integer value"));
+    EXPECT_EQ(onlyMessage().text, QStringLiteral("'x1' 不是有效的整数值"));
     // The keys after it are not reached; the file stays listed.
     EXPECT_EQ(form->edtKtmc->text(), "typed");
     EXPECT_EQ(readBytes(listFile()), QFile::encodeName(app("bad/bad.xml")) + "\r\n");

@@ -5,11 +5,15 @@
 #include "FlatEdit.h"
 #include "Memos.h"
 #include "ScriptedDialogs.h"
+#include "UnitXML.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +182,97 @@ TEST_F(ValidationTest, UntestedControlsPlayNoPart)
     form->cbItemLevel->SetItemIndex(-1);
     form->edtAttach->SetText(QString());
     EXPECT_TRUE(check());
+}
+
+// Save refuses, before it asks for a file name, a sub-category that is not the shown
+// category's: the list of titles and the code written would name different topics.
+TEST_F(ValidationTest, SaveRefusesASubCategoryOfAnotherCategory)
+{
+    struct Case
+    {
+        int category;
+        int subIndex; // into the first category's titles, still shown
+    };
+    // "0305" exists but names another title; "0210" names none.
+    const Case cases[] = {{2, 5}, {1, 10}};
+    for (const Case& c : cases) {
+        fillEverything();
+        form->cbKtlb1->SetItemIndex(0);
+        form->cbKtlb1Change();
+        {
+            // A change that reaches no handler, as Space did.
+            const QSignalBlocker quiet(form->cbKtlb1);
+            form->cbKtlb1->SetItemIndex(c.category);
+        }
+        form->cbktlb2->SetItemIndex(c.subIndex);
+        dialogs.saveFiles = {folder.filePath(QStringLiteral("refused.xml"))};
+        const QString target = folder.filePath(QStringLiteral("refused/refused.xml"));
+        dialogs.messages.clear();
+        dialogs.saveRequests.clear();
+        form->SaveInfo();
+        EXPECT_TRUE(dialogs.saveRequests.empty()) << c.category;
+        EXPECT_FALSE(QFileInfo::exists(target)) << c.category;
+        ASSERT_EQ(dialogs.messages.size(), 1u) << c.category;
+        const Dialogs::Message& shown = dialogs.messages.front();
+        EXPECT_TRUE(shown.text.contains(form->cbktlb2->currentText())) << shown.text.toStdString();
+        EXPECT_TRUE(shown.text.contains(form->cbKtlb1->currentText())) << shown.text.toStdString();
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("未保存"))) << shown.text.toStdString();
+        EXPECT_EQ(shown.caption, QStringLiteral("提示"));
+        EXPECT_EQ(shown.icon, Dialogs::Icon::Warning);
+        EXPECT_EQ(QApplication::focusWidget(), form->cbktlb2);
+    }
+}
+
+// The toolbar takes no focus, so the field being typed in is never left before Save:
+// Save runs its exit rule first and stops where it reports an error.
+TEST_F(ValidationTest, SaveFirstAppliesTheFocusedAmountsExitRule)
+{
+    struct Case
+    {
+        TFlatEdit* field;
+        const char* key;
+        const char* typed;
+        const char* saved; // nullptr: nothing is written
+    };
+    const Case cases[] = {
+        {form->edtZtr, "devotion", "1..2", nullptr},
+        {form->edtSqjf, "applyOutlay", "1..2", nullptr},
+        {form->selfFina, "selffina", ".1.", nullptr},
+        {form->edtZtr, "devotion", "12.345", "12.35"},
+        {form->selfFina, "selffina", "007", "7"},
+        {form->edtSqjf, "applyOutlay", "12.345", "12.345"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string note = c.field->objectName().toStdString() + " " + c.typed;
+        fillEverything();
+        c.field->SetText(QString());
+        c.field->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(c.field->hasFocus());
+        QTest::keyClicks(c.field, QString::fromLatin1(c.typed));
+        const QString name = QStringLiteral("case%1").arg(++n);
+        dialogs.saveFiles = {folder.filePath(name + QStringLiteral(".xml"))};
+        const QString target = folder.filePath(name + u'/' + name + QStringLiteral(".xml"));
+        dialogs.saveRequests.clear();
+        dialogs.messages.clear();
+        QTest::mouseClick(form->tbnSave, Qt::LeftButton);
+        if (!c.saved) {
+            EXPECT_TRUE(dialogs.saveRequests.empty()) << note;
+            EXPECT_FALSE(QFileInfo::exists(target)) << note;
+            ASSERT_EQ(dialogs.messages.size(), 1u) << note;
+            EXPECT_EQ(dialogs.messages.front().text,
+                      QStringLiteral("'%1' 不是有效的数值").arg(QString::fromLatin1(c.typed)));
+            EXPECT_EQ(QApplication::focusWidget(), c.field) << note;
+            EXPECT_EQ(c.field->Text(), QString::fromLatin1(c.typed)) << note;
+            continue;
+        }
+        EXPECT_EQ(dialogs.saveRequests.size(), 1u) << note;
+        EXPECT_EQ(c.field->Text(), QString::fromLatin1(c.saved)) << note;
+        TOperateXML written;
+        ASSERT_TRUE(written.LoadFromFile(target)) << note;
+        EXPECT_EQ(written.GetValue(QString::fromLatin1(c.key)), QString::fromLatin1(c.saved))
+            << note;
+    }
 }
 
 } // namespace

@@ -65,6 +65,27 @@ TYPED_TEST(ComboTest, KeysTheListHandlesItselfRaiseChange)
     EXPECT_EQ(change.count(), 2);
 }
 
+TYPED_TEST(ComboTest, OnlyTheFocusedListTakesTheWheel)
+{
+    auto* other = new QLineEdit(this->window.get());
+    other->move(0, 40);
+    const WheelCounter parent(this->window.get());
+    showActive(this->window.get());
+    other->setFocus();
+    QSignalSpy change(this->combo, &TypeParam::Change);
+
+    turnWheel(this->combo, -120);
+    EXPECT_EQ(this->combo->ItemIndex(), 0);
+    EXPECT_EQ(parent.count, 1); // went on to the parent
+    EXPECT_TRUE(other->hasFocus());
+
+    this->combo->setFocus();
+    turnWheel(this->combo, -120);
+    EXPECT_EQ(this->combo->ItemIndex(), 1);
+    EXPECT_EQ(change.count(), 1);
+    EXPECT_EQ(parent.count, 1);
+}
+
 TYPED_TEST(ComboTest, PickingFromTheDropDownRaisesChange)
 {
     showActive(this->window.get());

@@ -8,6 +8,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QSignalSpy>
 
 namespace {
@@ -102,6 +103,29 @@ TEST(DateTimePickerTest, ShortDateWithCalendarAndTimeKept)
     picker.SetDate(QDate(2021, 1, 2));
     EXPECT_EQ(picker.DateTime(), QDateTime(QDate(2021, 1, 2), QTime(13, 14, 15)));
     EXPECT_EQ(picker.text(), QLocale::system().toString(QDate(2021, 1, 2), QLocale::ShortFormat));
+}
+
+TEST(DateTimePickerTest, OnlyTheFocusedPickerTakesTheWheel)
+{
+    QWidget window;
+    auto* picker = new TFlatDateTimePicker(&window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    const WheelCounter parent(&window);
+    showActive(&window);
+    other->setFocus();
+    const QDate date(2021, 1, 2);
+    picker->SetDate(date);
+
+    turnWheel(picker, -120);
+    EXPECT_EQ(picker->Date(), date);
+    EXPECT_EQ(parent.count, 1);
+    EXPECT_TRUE(other->hasFocus());
+
+    picker->setFocus();
+    turnWheel(picker, -120);
+    EXPECT_NE(picker->Date(), date);
+    EXPECT_EQ(parent.count, 1);
 }
 
 TEST(ListViewTest, ReportStyle)

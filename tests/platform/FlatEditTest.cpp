@@ -135,6 +135,67 @@ TYPED_TEST(LineLimitTest, SignalsCarryTheCutText)
     EXPECT_EQ(edited.last().at(0).toString(), "中文");
 }
 
+// Characters XML cannot hold never reach a field, however they come; line and page
+// separators become blanks, as a single line holds no breaks.
+TYPED_TEST(LineLimitTest, ControlCharactersNeverArrive)
+{
+    const QString text = QStringLiteral("a\u000Bb\u0001c\u2028d\u000Ce\u2029f\u001Fg\u0008");
+    const QString kept = QStringLiteral("a bc d e fg");
+    for (const Arrival way : kArrivals) {
+        this->edit->SetText(QString());
+        arrive(this->edit, way, text);
+        EXPECT_EQ(this->edit->Text(), kept) << arrivalName(way);
+        EXPECT_EQ(this->edit->cursorPosition(), kept.size()) << arrivalName(way);
+    }
+    // Tabs and line breaks are left to the field.
+    this->edit->SetText(QString());
+    arrive(this->edit, Arrival::InputMethod, QStringLiteral("x\ty"));
+    EXPECT_EQ(this->edit->Text(), QStringLiteral("x\ty"));
+    // Set by the program (a loaded value) as well; the cut keeps the caret where it was.
+    this->edit->SetText(QStringLiteral("\u0001\u0002ab\u000Bc\u0003"));
+    EXPECT_EQ(this->edit->Text(), QStringLiteral("ab c"));
+    EXPECT_FALSE(this->edit->isModified());
+    this->edit->SetText(QStringLiteral("x"));
+    this->edit->setCursorPosition(0);
+    arrive(this->edit, Arrival::InputMethod, QStringLiteral("\u0001中\u0002"));
+    EXPECT_EQ(this->edit->Text(), QStringLiteral("中x"));
+    EXPECT_EQ(this->edit->cursorPosition(), 1);
+}
+
+// A field's character filter (the postcode's digits) holds for every way text arrives;
+// what the program sets is shown whole.
+TEST(FlatEditFilterTest, FilterHoldsForEveryWayTextArrives)
+{
+    QWidget window;
+    auto* edit = new TFlatEdit(&window);
+    edit->resize(200, 20);
+    showActive(&window);
+    edit->setFocus();
+    edit->SetCharFilter([](QChar c) { return c >= u'0' && c <= u'9'; });
+    for (const Arrival way : kArrivals) {
+        const std::string name = arrivalName(way);
+        edit->SetText(QString());
+        arrive(edit, way, QStringLiteral("北京"));
+        EXPECT_EQ(edit->Text(), QString()) << name;
+        arrive(edit, way, QStringLiteral("1a2 北3"));
+        EXPECT_EQ(edit->Text(), QStringLiteral("123")) << name;
+        edit->SetText(QStringLiteral("09"));
+        edit->setCursorPosition(1);
+        if (way != Arrival::Dropped) { // a drop goes where it is dropped
+            arrive(edit, way, QStringLiteral("5x6"));
+            EXPECT_EQ(edit->Text(), QStringLiteral("0569")) << name;
+            EXPECT_EQ(edit->cursorPosition(), 3) << name;
+        }
+    }
+    // Together with the byte limit: what passes the filter is cut to fit.
+    edit->SetMaxLength(4);
+    edit->SetText(QString());
+    arrive(edit, Arrival::Pasted, QStringLiteral("1a2b3c4d5"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("1234"));
+    edit->SetText(QStringLiteral("北京"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("北京"));
+}
+
 TEST(FlatEditLookTest, WhiteWithSilverBorderAndFocusColourWhileFocused)
 {
     QWidget window;

@@ -183,6 +183,30 @@ TYPED_TEST(MemoLimitTest, ByteCountFollowsEveryKindOfEdit)
     check("cleared");
 }
 
+// Characters XML cannot hold never reach a memo, however they come; line and page
+// separators and vertical tabs become line breaks, as a word processor meant them.
+TYPED_TEST(MemoLimitTest, ControlCharactersNeverArrive)
+{
+    const QString text =
+        QStringLiteral("a\u000Bb\u0001c\u2028d\u000Ce\u2029f\u001Fg\u0008\r\nh\ti");
+    const QString kept = QStringLiteral("a\r\nbc\r\nd\r\ne\r\nfg\r\nh\ti");
+    for (const Arrival way : kArrivals) {
+        this->memo->ClearLines();
+        arrive(this->memo, way, text);
+        EXPECT_EQ(this->memo->Text(), kept) << arrivalName(way);
+        EXPECT_EQ(this->memo->ByteLength(), cp936::byteLength(kept)) << arrivalName(way);
+    }
+    // Within the limit the separators count as the line breaks they became.
+    this->memo->ClearLines();
+    this->memo->SetMaxLength(5);
+    arrive(this->memo, Arrival::InputMethod, QStringLiteral("ab\u000Bcd"));
+    EXPECT_EQ(this->memo->Text(), QStringLiteral("ab\r\nc"));
+    this->memo->SetMaxLength(0);
+    // Set by the program (a loaded value) as well.
+    this->memo->SetText(text);
+    EXPECT_EQ(this->memo->Text(), kept);
+}
+
 TEST(FlatMemoLookTest, BorderFocusColourAndVerticalBar)
 {
     QWidget window;

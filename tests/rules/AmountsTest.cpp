@@ -12,7 +12,7 @@ namespace {
 
 QString invalidAmount(const QString& text)
 {
-    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+    return QStringLiteral("'%1' 不是有效的数值").arg(text);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ DecodeResult runDecode(const std::function<int()>& decode)
 
 QString invalidInteger(const QString& text)
 {
-    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+    return QStringLiteral("'%1' 不是有效的整数值").arg(text);
 }
 
 } // namespace
@@ -132,6 +132,18 @@ TEST(StrToIntTest, ReadsWholeNumbersAndRejectsTheRest)
     }
 }
 
+TEST(StrToIntTest, MessageQuotesALongTextWithItsMiddleElided)
+{
+    const QString text = QStringLiteral("12") + QString(100000, u'x') + QStringLiteral("34");
+    const DecodeResult result = runDecode([&] { return StrToInt(text); });
+    ASSERT_FALSE(result.index);
+    EXPECT_TRUE(result.error.startsWith(QStringLiteral("'12xx")))
+        << result.error.left(20).toStdString();
+    EXPECT_TRUE(result.error.endsWith(QStringLiteral("xx34' 不是有效的整数值")));
+    EXPECT_TRUE(result.error.contains(u'…'));
+    EXPECT_LE(result.error.size(), 300 + 20);
+}
+
 TEST(CodedKeysTest, EncodeSelections)
 {
     struct Case
@@ -187,6 +199,13 @@ TEST(CodedKeysTest, DecodeValues)
         {Category, "03", 2},
         {Category, "00", -1},
         {Category, "09", 8}, // beyond the list: the list shows nothing
+        // The whole 32-bit range reads without overflow; the lowest has no predecessor
+        // and stays itself (nothing selected either way).
+        {Category, "2147483647", 2147483646},
+        {Category, "-2147483647", -2147483647 - 1},
+        {Category, "-2147483648", -2147483647 - 1},
+        {Category, "2147483648", std::nullopt},
+        {Category, "-2147483649", std::nullopt},
         {Category, "", std::nullopt},
         {Category, "x1", std::nullopt},
         // Only characters 3 and 4 count.
@@ -212,11 +231,15 @@ TEST(CodedKeysTest, DecodeValues)
         {ItemLevel, "-1", -1},
         {ItemLevel, "7", 7},
         {ItemLevel, "high", std::nullopt},
+        {ItemLevel, "-2147483648", -2147483647 - 1},
+        {ItemLevel, "2147483648", std::nullopt},
         {SchoolRecord, "03", 3},
         {SchoolRecord, "00", 0},
         {SchoolRecord, "05", 5},
         {SchoolRecord, "", std::nullopt},
         {SchoolRecord, "5a", std::nullopt},
+        {SchoolRecord, "2147483647", 2147483647},
+        {SchoolRecord, "-2147483649", std::nullopt},
     };
     for (const Case& c : cases) {
         const QString value = QString::fromUtf8(c.value);
@@ -361,8 +384,7 @@ TEST_F(FillTimeTest, TextThatReadsAsNoDateRaisesTheConversionError)
             const QDateTime read = DecodeFillTime(text, *c.locale, now);
             ADD_FAILURE() << c.text << " read as " << read.toString().toStdString();
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid date and time").arg(text))
-                << c.text;
+            EXPECT_EQ(e.Message(), QStringLiteral("'%1' 不是有效的日期和时间").arg(text)) << c.text;
         }
     }
 }

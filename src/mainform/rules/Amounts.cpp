@@ -32,7 +32,7 @@ bool isDigit(QChar c)
 
 [[noreturn]] void invalidAmount(QStringView text)
 {
-    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    throw EConvertError(InvalidFloatMessage(text));
 }
 
 void skipBlanks(QStringView text, qsizetype& pos)

@@ -11,7 +11,7 @@
 // ("E" or "e", optional sign, at least one digit), optional blanks. The separator is
 // always ".", whatever the regional setting, since the key filter admits no other. A
 // value beyond the range of a double is not an amount. Anything else throws
-// EConvertError "'<text>' is not a valid floating point value".
+// EConvertError "'<text>' 不是有效的数值".
 
 // The amount's value.
 double ReadAmount(QStringView Text);

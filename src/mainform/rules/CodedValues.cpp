@@ -21,12 +21,12 @@ void skipBlanks(QStringView text, qsizetype& pos)
 
 [[noreturn]] void invalidInteger(QStringView text)
 {
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    throw EConvertError(InvalidIntegerMessage(text));
 }
 
 [[noreturn]] void invalidDateTime(QStringView text)
 {
-    throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+    throw EConvertError(InvalidDateTimeMessage(text));
 }
 
 // How a short date is written: the order of its parts ('D', 'M', 'Y') and the separator.
@@ -373,7 +373,10 @@ QString EncodeCategory(int ItemIndex)
 
 int DecodeCategory(QStringView Value)
 {
-    return StrToInt(Value) - 1;
+    // The lowest whole number has no predecessor in an int; any index below -1 selects
+    // nothing, so it stays at the lowest.
+    const int value = StrToInt(Value);
+    return value == std::numeric_limits<int>::min() ? value : value - 1;
 }
 
 QString CategoryPrefix(int CategoryIndex)

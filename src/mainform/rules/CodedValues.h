@@ -9,7 +9,7 @@
 
 // Reads a whole number as the conversion routines of the form do: optional blanks at
 // either end, an optional "+" or "-", then decimal digits, within the 32-bit range.
-// Throws EConvertError "'<text>' is not a valid integer value" otherwise (empty text too).
+// Throws EConvertError "'<text>' 不是有效的整数值" otherwise (empty text too).
 int StrToInt(QStringView Text);
 
 // The lists behind the coded controls, and the rules that turn a selection into its
@@ -29,7 +29,8 @@ const QStringList& IndustryItems();       // cbktlb3 and cbktlb4
 // --- "kySort1": the category ---
 // "0" followed by (index + 1): "01".."03"; nothing selected gives "00".
 QString EncodeCategory(int ItemIndex);
-// The value as a whole number, minus 1.
+// The value as a whole number, minus 1 (the lowest whole number stays itself: it selects
+// nothing either way).
 int DecodeCategory(QStringView Value);
 
 // --- the cascade ---
@@ -66,7 +67,7 @@ QString EncodeFillTime(const QDate& Date);
 // Empty text gives Now. Otherwise the stored form YYYY-MM-DD is read whatever the regional
 // setting, then the locale's short date (its order of day, month and year and its date
 // separator), each optionally followed by a time. Throws EConvertError
-// "'<text>' is not a valid date and time" when the text reads as neither.
+// "'<text>' 不是有效的日期和时间" when the text reads as neither.
 QDateTime DecodeFillTime(QStringView Value, const QLocale& Locale = QLocale::system(),
                          const QDateTime& Now = QDateTime::currentDateTime());
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "MessageText.h"
+
 #include <QString>
+#include <QStringView>
 
 #include <stdexcept>
 
@@ -25,6 +28,21 @@ class EConvertError : public EQueltError
 public:
     using EQueltError::EQueltError;
 };
+
+// The conversion messages, in the platform's form: the text read in quotes (a long one
+// with its middle elided, so the message box stays quick to lay out).
+inline QString InvalidIntegerMessage(QStringView text)
+{
+    return QStringLiteral("'%1' 不是有效的整数值").arg(QuoteForMessage(text, 300));
+}
+inline QString InvalidFloatMessage(QStringView text)
+{
+    return QStringLiteral("'%1' 不是有效的数值").arg(QuoteForMessage(text, 300));
+}
+inline QString InvalidDateTimeMessage(QStringView text)
+{
+    return QStringLiteral("'%1' 不是有效的日期和时间").arg(QuoteForMessage(text, 300));
+}
 
 // Message of any error caught at a command's top level.
 inline QString ErrorMessage(const std::exception& error)
