@@ -4,8 +4,8 @@
 One record element per key the form reads or writes: the caption (child 0), the starting
 value (child 1, empty) and the input limit in code-page-936 bytes (child 2, empty: none).
 """
+import argparse
 import pathlib
-import sys
 
 FIELDS = [
     ("kySort1", "课题类别", ""),
@@ -46,9 +46,14 @@ def main() -> None:
         lines.append("  </Field>")
     lines.append("</Application>")
     text = "\n".join(lines) + "\n"
-    out = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else
-                       pathlib.Path(__file__).resolve().parent.parent / "data" / "Quelt.xml")
-    out.write_bytes(text.encode("gb2312"))
+    default = pathlib.Path(__file__).resolve().parent.parent / "data" / "Quelt.xml"
+    parser = argparse.ArgumentParser(description="Writes the template of field records.")
+    parser.add_argument("out", nargs="?", type=pathlib.Path, default=default,
+                        help="file to write (default: %(default)s)")
+    # argparse refuses unknown options with exit status 2, so a mistyped flag never
+    # becomes the name of the file written.
+    args = parser.parse_args()
+    args.out.write_bytes(text.encode("gb2312"))
 
 
 if __name__ == "__main__":

@@ -441,6 +441,11 @@ QString TOperateXML::GetValue(const QString& key) const
     return found == FDocument->firstByKey.cend() ? QString() : FRecords.Items(*found).Value;
 }
 
+bool TOperateXML::HasKey(const QString& key) const
+{
+    return FDocument->firstByKey.contains(foldKey(key));
+}
+
 void TOperateXML::SetValue(const QString& key, const QString& value)
 {
     const auto found = FDocument->firstByKey.constFind(foldKey(key));

@@ -44,6 +44,8 @@ public:
     qint32 GetMaxLength(const QString& key) const;
     QString GetValue(const QString& key) const;
     void SetValue(const QString& key, const QString& value);
+    // Whether a record answers to the key (matched as GetValue matches it).
+    bool HasKey(const QString& key) const;
 
     const TXMLRecords& Records() const { return FRecords; }
     // Message of the last error; never cleared once set.

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <span>
+
+// What kind of value a field holds, and so how it is stored and read back.
+enum class TFieldKind {
+    Text,   // a single-line text, stored as typed
+    Digits, // a single-line text of digits (the postcode)
+    Amount, // an amount in ten thousand yuan, stored as typed
+    Memo,   // a multi-line text, lines joined by CR LF
+    Coded,  // a list selection, stored as its code
+    Date,   // the fill-in date, stored as YYYY-MM-DD
+    Attach, // the attachment names joined by ";"
+};
+
+// One field of the application: its record key in the document and everything the form,
+// the saved file and the office's tools say about it. The one table of these is the only
+// place that binds keys to controls.
+struct TField
+{
+    const char* Key;         // record key, exactly as the template writes it
+    const char* Control;     // object name of the control that holds it
+    const char16_t* Caption; // the caption on the sheet, blanks and colon included
+    const char16_t* Title;   // the caption without blanks and colon: table heads, messages
+    TFieldKind Kind;
+    bool Limited;             // start-up gives the control the template's limit for the key
+    const char16_t* Required; // validation's message when it is empty; nullptr: optional
+    int CheckOrder;           // place among the required fields in validation; -1: none
+    int LoadOrder;            // place in which Load puts it into its control
+
+    QString key() const { return QString::fromLatin1(Key); }
+    QString control() const { return QString::fromLatin1(Control); }
+    QString caption() const { return QString::fromUtf16(Caption); }
+    QString title() const { return QString::fromUtf16(Title); }
+    QString requiredMessage() const { return Required ? QString::fromUtf16(Required) : QString(); }
+};
+
+// Every field, in the order of the field map.
+std::span<const TField> Fields();
+// The field of a key (exact match), or nullptr.
+const TField* FindField(QStringView key);
+// The field of a key; throws EQueltError naming the key when the table has none, so a
+// misspelt key fails loudly instead of going nowhere.
+const TField& FieldOf(QStringView key);
