@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 
 namespace Dialogs {
 
@@ -103,6 +105,30 @@ QString saveFile(const FileRequest& request)
 int exec(QDialog& dialog)
 {
     return backend().exec(dialog);
+}
+
+namespace {
+
+PreviewHandler& previewHandler()
+{
+    static PreviewHandler handler;
+    return handler;
+}
+
+} // namespace
+
+int printPreview(QPrinter& printer, const PaintPages& paint)
+{
+    if (const PreviewHandler& handler = previewHandler())
+        return handler(printer, paint);
+    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
+    return dialog.exec();
+}
+
+void setPreviewHandler(PreviewHandler handler)
+{
+    previewHandler() = std::move(handler);
 }
 
 } // namespace Dialogs
