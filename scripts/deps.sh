@@ -9,6 +9,8 @@ packages=(
   libpugixml-dev
   libgtest-dev libgmock-dev
   fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
+  qt6-translations-l10n
+  poppler-utils
   xvfb xauth
   "$@"
 )

@@ -7,6 +7,9 @@
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace Dialogs {
 
@@ -123,6 +126,12 @@ int printPreview(QPrinter& printer, const PaintPages& paint)
         return handler(printer, paint);
     QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
+    // Tall enough to read a page at once; Qt's default shows it at a third of its size.
+    if (const QScreen* screen = dialog.screen()) {
+        const QRect area = screen->availableGeometry();
+        const int height = area.height() * 9 / 10;
+        dialog.resize(std::min(area.width() * 9 / 10, height * 4 / 5), height);
+    }
     return dialog.exec();
 }
 
