@@ -56,6 +56,8 @@ public:
         FLeading = QFontMetricsF(font, device).height() / 3;
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // Qt's default tab stop counts device pixels: at a printer's resolution, a hair.
+        option.setTabStopDistance(2 * QFontMetricsF(font, device).horizontalAdvance(u'字'));
         for (const QString& paragraph : paragraphs) {
             auto layout = std::make_unique<QTextLayout>(paragraph, font, device);
             layout->setTextOption(option);
