@@ -8,7 +8,9 @@ packages=(
   qt6-base-dev libgl-dev libx11-dev
   libpugixml-dev
   libgtest-dev libgmock-dev
-  fonts-noto-cjk fonts-arphic-ukai
+  fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
+  qt6-translations-l10n
+  poppler-utils
   xvfb xauth
   "$@"
 )

@@ -1,9 +1,13 @@
 // quelt-dump: the command-line view of a field-record file.
 
+#include "Application.h"
+#include "PaperForm.h"
 #include "UnitXML.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QList>
 #include <QString>
 
@@ -21,10 +25,10 @@ enum ExitCode {
     ExitOutput = 74
 };
 
-const char UsageText[] =
-    "usage: quelt-dump FILE\n"
-    "       quelt-dump FILE --get KEY\n"
-    "       quelt-dump FILE --set KEY=VALUE [--set KEY=VALUE ...] --save OUT\n";
+const char UsageText[] = "usage: quelt-dump FILE\n"
+                         "       quelt-dump FILE --get KEY\n"
+                         "       quelt-dump FILE --set KEY=VALUE [--set KEY=VALUE ...] --save OUT\n"
+                         "       quelt-dump FILE --pdf OUT.pdf\n";
 
 const char HelpText[] =
     "\n"
@@ -34,8 +38,10 @@ const char HelpText[] =
     "            (letters A to Z in any case).\n"
     "--set K=V   sets the value of K (the first \"=\" splits; V takes the same escapes);\n"
     "            the pairs apply in order, then --save OUT writes the document to OUT.\n"
-    "Exit status: 0 done, 1 FILE did not load, 2 OUT was not saved, 64 wrong arguments,\n"
-    "74 the output could not be written.\n";
+    "--pdf OUT   writes the application as its paper form (A4) to the PDF file OUT; the\n"
+    "            footer names FILE and its modification time.\n"
+    "Exit status: 0 done, 1 FILE did not load, 2 OUT was not saved or written,\n"
+    "64 wrong arguments, 74 the output could not be written.\n";
 
 struct Options
 {
@@ -43,6 +49,7 @@ struct Options
     std::optional<QString> getKey;
     QList<std::pair<QString, QString>> sets;
     std::optional<QString> saveFile;
+    std::optional<QString> pdfFile;
 };
 
 QString escape(const QString& text)
@@ -165,6 +172,13 @@ std::optional<int> parse(int argc, char** argv, Options* options)
             if (options->saveFile)
                 return usage("--save given twice");
             options->saveFile = QFile::decodeName(out);
+        } else if (arg == "--pdf") {
+            const char* out = next();
+            if (!out)
+                return usage("--pdf needs OUT.pdf");
+            if (options->pdfFile)
+                return usage("--pdf given twice");
+            options->pdfFile = QFile::decodeName(out);
         } else {
             return usage(("unknown option " + arg).constData());
         }
@@ -173,6 +187,8 @@ std::optional<int> parse(int argc, char** argv, Options* options)
         return usage("FILE is missing");
     if (options->getKey && (options->saveFile || !options->sets.isEmpty()))
         return usage("--get does not go with --set or --save");
+    if (options->pdfFile && (options->getKey || options->saveFile || !options->sets.isEmpty()))
+        return usage("--pdf does not go with --get, --set or --save");
     if (!options->sets.isEmpty() && !options->saveFile)
         return usage("--set needs --save OUT");
     return std::nullopt;
@@ -187,6 +203,26 @@ QByteArray recordLines(const TXMLRecords& records)
                QString::number(r.MaxLength) + u'\n';
     }
     return out.toUtf8();
+}
+
+// The paper form of a saved file, stamped with the file's name and modification time.
+int writePdf(const TOperateXML& document, const Options& options, char* program)
+{
+    // Fonts and painting need a GUI application, never a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    char* qtArgv[] = {program, nullptr};
+    QGuiApplication application(qtArgc, qtArgv);
+    const TPaperStamp stamp{options.file, QFileInfo(options.file).lastModified()};
+    QString reason;
+    if (!WritePaperFormPdf(*options.pdfFile, TApplication::FromDocument(document), stamp,
+                           &reason)) {
+        writeAll(stderr, QStringLiteral("PDF 文件“%1”未能写入（%2）。\n")
+                             .arg(*options.pdfFile, reason)
+                             .toUtf8());
+        return ExitSaveFailed;
+    }
+    return ExitOk;
 }
 
 } // namespace
@@ -208,6 +244,14 @@ int main(int argc, char** argv)
         const QString line = escape(document.GetValue(*options.getKey)) + u'\t' +
                              QString::number(document.GetMaxLength(*options.getKey)) + u'\n';
         return writeAll(stdout, line.toUtf8()) ? ExitOk : ExitOutput;
+    }
+
+    if (options.pdfFile) {
+        if (!loaded) {
+            reportError(document);
+            return ExitLoadFailed;
+        }
+        return writePdf(document, options, argv[0]);
     }
 
     if (options.saveFile) {

@@ -104,6 +104,8 @@ void TfrmQuelt::CreateFrame()
     addGap(ToolBar1, QStringLiteral("ToolButton4"), false);
     tbnSave = makeToolButton(ToolBar1, QStringLiteral("tbnSave"), QStringLiteral("保 存"),
                              "document-save", QStyle::SP_DialogSaveButton);
+    tbnPrint = makeToolButton(ToolBar1, QStringLiteral("tbnPrint"), QStringLiteral("打 印"),
+                              "document-print", QStyle::SP_FileIcon);
     addGap(ToolBar1, QStringLiteral("ToolButton5"), true);
     tbnClose = makeToolButton(ToolBar1, QStringLiteral("tbnClose"), QStringLiteral("退  出"),
                               "application-exit", QStyle::SP_DialogCloseButton);
@@ -111,6 +113,7 @@ void TfrmQuelt::CreateFrame()
     connect(btnCut, &QToolButton::clicked, this, &TfrmQuelt::btnCutClick);
     connect(tbnLoad, &QToolButton::clicked, this, &TfrmQuelt::tbnLoadClick);
     connect(tbnSave, &QToolButton::clicked, this, &TfrmQuelt::tbnSaveClick);
+    connect(tbnPrint, &QToolButton::clicked, this, &TfrmQuelt::tbnPrintClick);
     connect(tbnClose, &QToolButton::clicked, this, &TfrmQuelt::tbnCloseClick);
 
     panTitle = new TFlatPanel(this);

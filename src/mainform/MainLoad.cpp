@@ -8,6 +8,8 @@
 #include "UnitListFile.h"
 #include "UnitXML.h"
 
+#include <QFileInfo>
+
 #include "Combos.h"
 #include "FlatEdit.h"
 #include "Memos.h"
@@ -84,6 +86,7 @@ void TfrmQuelt::LoadInfo()
             (*FAttachList)[row] = AttachSourcePath(chosen, parts[i]);
         }
 
+        FSaved = TSavedState{FormValues(), chosen, QFileInfo(chosen).lastModified()};
         Dialogs::message(QStringLiteral("加载文件数据完成"), kCaption, Dialogs::Icon::Information);
     } catch (const std::exception& e) {
         Dialogs::message(ErrorMessage(e), kCaption, Dialogs::Icon::Warning);

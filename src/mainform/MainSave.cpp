@@ -108,6 +108,8 @@ void TfrmQuelt::SaveInfo()
             warn(FXML->ErrorText());
             return;
         }
+        FSaved =
+            TSavedState{FormValues(), target.FileName, QFileInfo(target.FileName).lastModified()};
 
         const QString listFile = SavedListFile();
         QStringList lines;

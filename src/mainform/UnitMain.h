@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Application.h"
 #include "BaseFrm.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QToolBar;
@@ -19,6 +22,14 @@ class TFlatMemo;
 class TFlatPanel;
 class TOperateXML;
 class TShape;
+
+// The form's values as last saved or loaded, and the file they went to or came from.
+struct TSavedState
+{
+    TApplication Values;
+    QString FileName;
+    QDateTime SavedAt; // the file's modification time
+};
 
 // The main window: the application entry sheet with its toolbar and title.
 // Its methods are spread over several files by concern (frame, layout, codes,
@@ -39,6 +50,7 @@ public:
     void tbnCloseClick();
     void tbnLoadClick();
     void tbnSaveClick();
+    void tbnPrintClick(); // MainPrint.cpp
 
     // Where the template and the saved-file list live: the executable's folder,
     // unless a test points it elsewhere. Ends with a separator.
@@ -97,6 +109,14 @@ public:
     void SaveInfo();
     void LoadInfo();
 
+    // --- the form's values (MainValues.cpp) ---
+    // Every field as its control holds it, coded fields encoded as Save stores them, the
+    // attach value as the attachment rows' texts joined by ";".
+    TApplication FormValues() const;
+    // The form differs from the file last saved or loaded, or there is none.
+    bool IsDraft() const;
+    std::optional<TSavedState> FSaved;
+
     // --- resize (MainResize.cpp) ---
     void FormResize();
 
@@ -110,6 +130,7 @@ public:
     QToolButton* btnCut = nullptr;
     QToolButton* tbnLoad = nullptr;
     QToolButton* tbnSave = nullptr;
+    QToolButton* tbnPrint = nullptr;
     QToolButton* tbnClose = nullptr;
     TFlatPanel* panTitle = nullptr;
     QLabel* lbTitle = nullptr;

@@ -5,6 +5,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace Dialogs {
 
@@ -103,6 +108,36 @@ QString saveFile(const FileRequest& request)
 int exec(QDialog& dialog)
 {
     return backend().exec(dialog);
+}
+
+namespace {
+
+PreviewHandler& previewHandler()
+{
+    static PreviewHandler handler;
+    return handler;
+}
+
+} // namespace
+
+int printPreview(QPrinter& printer, const PaintPages& paint)
+{
+    if (const PreviewHandler& handler = previewHandler())
+        return handler(printer, paint);
+    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
+    // Tall enough to read a page at once; Qt's default shows it at a third of its size.
+    if (const QScreen* screen = dialog.screen()) {
+        const QRect area = screen->availableGeometry();
+        const int height = area.height() * 9 / 10;
+        dialog.resize(std::min(area.width() * 9 / 10, height * 4 / 5), height);
+    }
+    return dialog.exec();
+}
+
+void setPreviewHandler(PreviewHandler handler)
+{
+    previewHandler() = std::move(handler);
 }
 
 } // namespace Dialogs

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 // Every message box, file dialog and modal dialog of the program goes through here,
@@ -54,5 +55,15 @@ Answer message(const QString& text, const QString& caption, Icon icon,
 QString openFile(const FileRequest& request);
 QString saveFile(const FileRequest& request);
 int exec(QDialog& dialog);
+
+// --- print preview ---
+// Draws the pages on the printer it is given: the preview's, then the one the user prints on.
+using PaintPages = std::function<void(QPrinter*)>;
+// Shows Qt's print preview of paint's pages on printer, from which the user prints them or
+// saves them as a PDF file. Gives the dialog's result code.
+int printPreview(QPrinter& printer, const PaintPages& paint);
+// Who answers printPreview in place of the real dialog (tests); an empty one restores it.
+using PreviewHandler = std::function<int(QPrinter& printer, const PaintPages& paint)>;
+void setPreviewHandler(PreviewHandler handler);
 
 } // namespace Dialogs

@@ -166,24 +166,25 @@ TEST_F(Startup, ToolbarCommandsReadAsDesignedAndNeverTakeTheFocus)
     useRealTemplate();
     open();
     const std::pair<QToolButton*, QString> buttons[] = {
-        {form->btnCut, u"清 空"_s},
-        {form->tbnLoad, u" 加 载  "_s},
-        {form->tbnSave, u"保 存"_s},
-        {form->tbnClose, u"退  出"_s},
+        {form->btnCut, u"清 空"_s},   {form->tbnLoad, u" 加 载  "_s}, {form->tbnSave, u"保 存"_s},
+        {form->tbnPrint, u"打 印"_s}, {form->tbnClose, u"退  出"_s},
     };
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 
-    // Clear, gap, Load and Save side by side, gap, Exit.
-    const int gaps[] = {8, 0, 8};
+    // Clear, gap, Load, Save and Print side by side, gap, Exit; all of one size.
+    const int gaps[] = {8, 0, 0, 8};
     int previousRight = -1;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         const auto& [button, caption] = buttons[i];
         EXPECT_EQ(button->text(), caption);
         EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
         EXPECT_TRUE(button->toolTip().isEmpty());
         EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->size(), QSize(55, 35)) << caption.toStdString();
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        EXPECT_EQ(button->y(), form->btnCut->y());
         if (i > 0) {
             EXPECT_EQ(button->x() - previousRight, gaps[i - 1]) << caption.toStdString();
         }
@@ -193,6 +194,10 @@ TEST_F(Startup, ToolbarCommandsReadAsDesignedAndNeverTakeTheFocus)
     form->edtKtmc->setFocus();
     dialogs.answers.push_back(Dialogs::Answer::No);
     QTest::mouseClick(form->btnCut, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), form->edtKtmc);
+    dialogs.previews.queue.push_back([](QPrinter&, const Dialogs::PaintPages&) { return 0; });
+    QTest::mouseClick(form->tbnPrint, Qt::LeftButton);
+    EXPECT_EQ(dialogs.previews.shown, 1);
     EXPECT_EQ(QApplication::focusWidget(), form->edtKtmc);
 }
 

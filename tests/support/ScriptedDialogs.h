@@ -17,6 +17,32 @@ struct UnexpectedDialog
     std::string what;
 };
 
+// Answers the print preview for a test: each queued answer gets the printer and the page
+// painter the preview would have (a test may point the printer at a PDF file and paint).
+class ScriptedPreviews
+{
+public:
+    using Answer = std::function<int(QPrinter&, const Dialogs::PaintPages&)>;
+
+    ScriptedPreviews()
+    {
+        Dialogs::setPreviewHandler([this](QPrinter& printer, const Dialogs::PaintPages& paint) {
+            ++shown;
+            if (queue.empty())
+                throw UnexpectedDialog{"unexpected print preview"};
+            Answer next = std::move(queue.front());
+            queue.pop_front();
+            return next(printer, paint);
+        });
+    }
+    ~ScriptedPreviews() { Dialogs::setPreviewHandler({}); }
+    ScriptedPreviews(const ScriptedPreviews&) = delete;
+    ScriptedPreviews& operator=(const ScriptedPreviews&) = delete;
+
+    std::deque<Answer> queue;
+    int shown = 0; // previews asked for
+};
+
 // Answers the program's dialogs from queues filled by a test, and records what was asked.
 // Installs itself for its lifetime. A dialog that finds its queue empty fails the test
 // loudly instead of blocking.
@@ -34,6 +60,8 @@ public:
     std::deque<QString> saveFiles; // empty string = cancel
     // Next modal dialogs: each gets the dialog and returns its result code.
     std::deque<std::function<int(QDialog&)>> dialogs;
+
+    ScriptedPreviews previews;
 
     // What was asked, in order.
     std::vector<Dialogs::Message> messages;

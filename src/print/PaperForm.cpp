@@ -1,0 +1,388 @@
+#include "PaperForm.h"
+
+#include "Application.h"
+#include "Fonts.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr qreal kMarginMm = 20;
+constexpr qreal kBodyPoints = 10.5;
+constexpr qreal kTitlePoints = 18;
+constexpr qreal kFooterPoints = 9;
+constexpr qreal kSignatureMm = 18;         // one signature entry's height
+const QColor kCaptionShade(232, 240, 243); // a light tone of the sheet's caption band
+
+// A Ming face first: the PDF's text map gives one character per glyph, and Noto CJK
+// shares the glyphs of common characters with the Kangxi radicals (工 with ⼯), so its
+// text would be copied and searched as radicals. The window's Song face after it.
+QFont songFont(qreal points)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("AR PL UMing CN"), QStringLiteral("宋体")});
+    font.setPointSizeF(points);
+    return font;
+}
+
+QFont kaiFont(qreal points)
+{
+    QFont font(QStringLiteral("楷体_GB2312"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+// A text laid out to a width, one layout per paragraph; its lines counted through all of
+// them, so a row can be cut between any two lines.
+class TTextBlock
+{
+public:
+    TTextBlock(const QStringList& paragraphs, const QFont& font, qreal width,
+               const QPaintDevice* device)
+    {
+        // The Ming face's lines are tight: a third of the font's height between them.
+        FLeading = QFontMetricsF(font, device).height() / 3;
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // Qt's default tab stop counts device pixels: at a printer's resolution, a hair.
+        option.setTabStopDistance(2 * QFontMetricsF(font, device).horizontalAdvance(u'字'));
+        for (const QString& paragraph : paragraphs) {
+            auto layout = std::make_unique<QTextLayout>(paragraph, font, device);
+            layout->setTextOption(option);
+            layout->setCacheEnabled(true);
+            layout->beginLayout();
+            qreal y = 0;
+            for (QTextLine line = layout->createLine(); line.isValid();
+                 line = layout->createLine()) {
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+                FLines.push_back({static_cast<int>(FLayouts.size()), line.lineNumber(),
+                                  line.height() + FLeading});
+            }
+            layout->endLayout();
+            FLayouts.push_back(std::move(layout));
+        }
+    }
+
+    int LineCount() const { return static_cast<int>(FLines.size()); }
+    qreal LineHeight(int line) const { return FLines[line].Height; }
+    qreal Height(int first, int count) const
+    {
+        qreal height = 0;
+        for (int i = first; i < first + count; ++i)
+            height += FLines[i].Height;
+        return height;
+    }
+    qreal Height() const { return Height(0, LineCount()); }
+
+    void Draw(QPainter& painter, QPointF topLeft, int first, int count) const
+    {
+        for (int i = first; i < first + count; ++i) {
+            const QTextLine line = FLayouts[FLines[i].Layout]->lineAt(FLines[i].Index);
+            line.draw(&painter, topLeft + QPointF(0, FLeading / 2) - line.position());
+            topLeft.ry() += FLines[i].Height;
+        }
+    }
+
+private:
+    struct TLine
+    {
+        int Layout;
+        int Index;
+        qreal Height;
+    };
+    qreal FLeading = 0;
+    std::vector<std::unique_ptr<QTextLayout>> FLayouts;
+    std::vector<TLine> FLines;
+};
+
+// A piece of one row on one page: some of its lines, under its caption or, when the row
+// began on an earlier page, under its caption marked as continued.
+struct TSlice
+{
+    int Row;
+    int First;
+    int Count;
+    bool Continued;
+    qreal Top;
+    qreal Height;
+};
+
+struct TPage
+{
+    std::vector<TSlice> Slices;
+    qreal SignatureTop = -1; // the signature block stands on this page
+};
+
+class TPaperForm
+{
+public:
+    TPaperForm(const QPaintDevice& device, const TApplication& application,
+               const TPaperStamp& stamp)
+        : FDevice(device), FDpi(device.logicalDpiY()), FWidth(device.width()),
+          FHeight(device.height()), FBody(songFont(kBodyPoints), &device),
+          FTitle(kaiFont(kTitlePoints), &device), FFooter(songFont(kFooterPoints), &device),
+          FStamp(StampText(stamp)), FRows(PaperRows(application))
+    {
+        FPadX = mm(2);
+        FPadY = mm(1);
+        const QFontMetricsF body(FBody, &FDevice);
+        qreal widest = 0;
+        for (const TPaperRow& row : FRows)
+            widest = std::max(widest, body.horizontalAdvance(ContinuedCaption(row.Caption)));
+        FCaptionWidth = std::clamp(widest + 2 * FPadX + mm(1), mm(28), FWidth / 3);
+        const qreal valueWidth = FWidth - FCaptionWidth - 2 * FPadX;
+        for (const TPaperRow& row : FRows)
+            FValues.push_back(
+                std::make_unique<TTextBlock>(row.Paragraphs, FBody, valueWidth, &FDevice));
+
+        FTitleHeight = QFontMetricsF(FTitle, &FDevice).height() + mm(6);
+        FFooterHeight = QFontMetricsF(FFooter, &FDevice).height();
+        FBodyBottom = FHeight - FFooterHeight - mm(4);
+        FSignatureHeight = mm(8) + SignatureLabels().size() * mm(kSignatureMm);
+        Paginate();
+    }
+
+    int PageCount() const { return static_cast<int>(FPages.size()); }
+
+    void Paint(QPainter& painter, int page) const
+    {
+        painter.setPen(Qt::black);
+        if (page == 0) {
+            painter.setFont(FTitle);
+            painter.drawText(QRectF(0, 0, FWidth, FTitleHeight - mm(6)), Qt::AlignCenter,
+                             QStringLiteral("课题申报信息"));
+        }
+        const TPage& current = FPages[page];
+        if (!current.Slices.empty())
+            PaintTable(painter, current.Slices);
+        if (current.SignatureTop >= 0)
+            PaintSignatures(painter, current.SignatureTop);
+        PaintFooter(painter, page);
+    }
+
+private:
+    qreal mm(qreal millimetres) const { return millimetres * FDpi / 25.4; }
+
+    QString CaptionOf(const TSlice& slice) const
+    {
+        const QString& caption = FRows[slice.Row].Caption;
+        return slice.Continued ? ContinuedCaption(caption) : caption;
+    }
+
+    qreal CaptionHeight(const QString& caption) const
+    {
+        return TTextBlock({caption}, FBody, FCaptionWidth - 2 * FPadX, &FDevice).Height();
+    }
+
+    qreal BodyTop(size_t page) const { return page == 0 ? FTitleHeight : 0; }
+
+    // Fills each page from the top: a row goes whole where it fits; a row that may be cut
+    // takes as many lines as the page still holds and continues on the next one; any
+    // other row goes to the next page whole. No line is ever drawn past the body.
+    void Paginate()
+    {
+        FPages.emplace_back();
+        qreal y = BodyTop(0);
+        const auto newPage = [&] {
+            FPages.emplace_back();
+            y = BodyTop(FPages.size() - 1);
+        };
+        for (int r = 0; r < static_cast<int>(FRows.size()); ++r) {
+            const TTextBlock& value = *FValues[r];
+            const int lines = value.LineCount();
+            int first = 0;
+            while (first < lines) {
+                const bool continued = first > 0;
+                const qreal caption = CaptionHeight(continued ? ContinuedCaption(FRows[r].Caption)
+                                                              : FRows[r].Caption);
+                const qreal room = FBodyBottom - y - 2 * FPadY;
+                int count = 0;
+                qreal height = 0;
+                if (caption <= room) {
+                    while (first + count < lines &&
+                           height + value.LineHeight(first + count) <= room)
+                        height += value.LineHeight(first + count++);
+                }
+                const bool atTop = y <= BodyTop(FPages.size() - 1);
+                if (first + count < lines && !atTop &&
+                    (count == 0 || (!FRows[r].Splittable && !continued))) {
+                    newPage();
+                    continue;
+                }
+                // A line taller than a whole page still goes down, cut, rather than loop.
+                count = std::max(count, 1);
+                height = std::max(value.Height(first, count), caption);
+                FPages.back().Slices.push_back({r, first, count, continued, y, height + 2 * FPadY});
+                y += height + 2 * FPadY;
+                first += count;
+                if (first < lines)
+                    newPage();
+            }
+        }
+        if (y + FSignatureHeight > FBodyBottom && y > BodyTop(FPages.size() - 1))
+            newPage();
+        FPages.back().SignatureTop = y;
+    }
+
+    void PaintTable(QPainter& painter, const std::vector<TSlice>& slices) const
+    {
+        const qreal top = slices.front().Top;
+        const qreal bottom = slices.back().Top + slices.back().Height;
+        painter.fillRect(QRectF(0, top, FCaptionWidth, bottom - top), kCaptionShade);
+
+        painter.setFont(FBody);
+        for (const TSlice& slice : slices) {
+            const QString caption = CaptionOf(slice);
+            TTextBlock({caption}, FBody, FCaptionWidth - 2 * FPadX, &FDevice)
+                .Draw(painter, QPointF(FPadX, slice.Top + FPadY), 0, 1);
+            FValues[slice.Row]->Draw(painter, QPointF(FCaptionWidth + FPadX, slice.Top + FPadY),
+                                     slice.First, slice.Count);
+        }
+
+        const qreal thin = mm(0.2);
+        const qreal heavy = mm(0.5);
+        QPen pen(Qt::black, thin, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(FCaptionWidth, top), QPointF(FCaptionWidth, bottom));
+        for (size_t i = 0; i + 1 < slices.size(); ++i) {
+            const qreal y = slices[i].Top + slices[i].Height;
+            const bool groupEnds = FRows[slices[i].Row].Group != FRows[slices[i + 1].Row].Group;
+            pen.setWidthF(groupEnds ? heavy : thin);
+            painter.setPen(pen);
+            painter.drawLine(QPointF(0, y), QPointF(FWidth, y));
+        }
+        pen.setWidthF(heavy);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(heavy / 2, top + heavy / 2, FWidth - heavy, bottom - top - heavy));
+        painter.setPen(Qt::black);
+    }
+
+    void PaintSignatures(QPainter& painter, qreal top) const
+    {
+        painter.setFont(FBody);
+        // Each entry leaves room to sign or stamp right of its label, dated at its foot.
+        const qreal line = QFontMetricsF(FBody, &FDevice).height();
+        qreal y = top + mm(8);
+        for (const QString& label : SignatureLabels()) {
+            painter.drawText(QRectF(0, y, FWidth, line), Qt::AlignLeft | Qt::AlignVCenter, label);
+            painter.drawText(QRectF(0, y + mm(kSignatureMm) - 2 * line, FWidth - mm(10), line),
+                             Qt::AlignRight | Qt::AlignVCenter, SignatureDateText());
+            y += mm(kSignatureMm);
+        }
+    }
+
+    void PaintFooter(QPainter& painter, int page) const
+    {
+        const qreal top = FHeight - FFooterHeight;
+        QPen rule(Qt::black, mm(0.2));
+        painter.setPen(rule);
+        painter.drawLine(QPointF(0, top - mm(1.5)), QPointF(FWidth, top - mm(1.5)));
+        painter.setPen(Qt::black);
+        painter.setFont(FFooter);
+        const QFontMetricsF metrics(FFooter, &FDevice);
+        const QString number = PageNumberText(page + 1, PageCount());
+        const qreal numberWidth = metrics.horizontalAdvance(number);
+        // A long file name gives way in its middle, so its start and its extension show.
+        const QString stamp =
+            metrics.elidedText(FStamp, Qt::ElideMiddle, FWidth - numberWidth - mm(6));
+        painter.drawText(QRectF(0, top, FWidth, FFooterHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         stamp);
+        painter.drawText(QRectF(0, top, FWidth, FFooterHeight), Qt::AlignRight | Qt::AlignVCenter,
+                         number);
+    }
+
+    const QPaintDevice& FDevice;
+    qreal FDpi;
+    qreal FWidth;
+    qreal FHeight;
+    QFont FBody;
+    QFont FTitle;
+    QFont FFooter;
+    QString FStamp;
+    std::vector<TPaperRow> FRows;
+    std::vector<std::unique_ptr<TTextBlock>> FValues;
+    qreal FPadX = 0;
+    qreal FPadY = 0;
+    qreal FCaptionWidth = 0;
+    qreal FTitleHeight = 0;
+    qreal FFooterHeight = 0;
+    qreal FBodyBottom = 0;
+    qreal FSignatureHeight = 0;
+    std::vector<TPage> FPages;
+};
+
+// The program's Chinese face names, mapped to installed faces once.
+void ensureChineseFonts()
+{
+    static std::once_flag once;
+    std::call_once(once, installChineseFontSubstitutions);
+}
+
+} // namespace
+
+QPageLayout PaperFormPageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                       QPageLayout::Millimeter);
+}
+
+int PaintPaperForm(QPagedPaintDevice& device, const TApplication& application,
+                   const TPaperStamp& stamp)
+{
+    ensureChineseFonts();
+    QPainter painter;
+    if (!painter.begin(&device))
+        return 0;
+    const TPaperForm form(device, application, stamp);
+    for (int page = 0; page < form.PageCount(); ++page) {
+        if (page > 0 && !device.newPage()) {
+            painter.end();
+            return 0;
+        }
+        form.Paint(painter, page);
+    }
+    return painter.end() ? form.PageCount() : 0;
+}
+
+bool WritePaperFormPdf(const QString& fileName, const TApplication& application,
+                       const TPaperStamp& stamp, QString* error)
+{
+    const auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(PaperFormPageLayout());
+        writer.setResolution(1200);
+        writer.setTitle(QStringLiteral("课题申报信息"));
+        writer.setCreator(QStringLiteral("Quelt"));
+        if (PaintPaperForm(writer, application, stamp) == 0) {
+            file.cancelWriting();
+            return fail(QStringLiteral("页面无法绘制"));
+        }
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}

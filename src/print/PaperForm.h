@@ -1,0 +1,25 @@
+#pragma once
+
+#include "PaperRows.h"
+
+#include <QPageLayout>
+#include <QString>
+
+class QPagedPaintDevice;
+class TApplication;
+
+// The application as a paper form for signature and seal. One drawing serves the PDF
+// file, the printer and the print preview: each is a paged paint device.
+
+// A4 portrait with 20 mm margins.
+QPageLayout PaperFormPageLayout();
+
+// Draws the form onto device, page after page, within the device's page layout. Gives the
+// number of pages drawn; 0 when the device could not be painted on.
+int PaintPaperForm(QPagedPaintDevice& device, const TApplication& application,
+                   const TPaperStamp& stamp);
+
+// Writes the form as a PDF file, replacing fileName only once the whole file is written.
+// On failure gives false with the reason in *error (when given).
+bool WritePaperFormPdf(const QString& fileName, const TApplication& application,
+                       const TPaperStamp& stamp, QString* error = nullptr);

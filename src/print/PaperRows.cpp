@@ -1,0 +1,119 @@
+#include "PaperRows.h"
+
+#include "Application.h"
+#include "FieldTable.h"
+
+#include <QFileInfo>
+
+namespace {
+
+enum Group { SheetGrid, Memos, Attachments };
+
+// The sheet's rows read left to right, top to bottom; kySort2 shares kySort1's row.
+constexpr const char* kGridKeys[] = {
+    "kyName",     "unitPost",    "declareDept", "Place",       "unitAdd",
+    "chargeDept", "lawMan",      "lawManTel",   "kyPrincipal", "cellphone",
+    "priPhone",   "priEmail",    "priHeadship", "priMantitle", "schoolrecord",
+    "devotion",   "applyOutlay", "selffina",    "fillTime",
+};
+
+QStringList paragraphsOf(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text.split(u'\n');
+}
+
+// A coded value that names no item still shows what is stored, so a wrong code is seen
+// on paper instead of an empty cell.
+QString codedText(const TApplication& application, const TField& field)
+{
+    const QString title = application.DisplayText(field);
+    const QString& stored = application.Value(field.key());
+    if (title.isEmpty() && !stored.trimmed().isEmpty())
+        return QStringLiteral("（代码“%1”无对应项）").arg(stored);
+    return title;
+}
+
+TPaperRow rowOf(const TApplication& application, const TField& field, int group)
+{
+    TPaperRow row;
+    row.Caption = field.title();
+    row.Group = group;
+    switch (field.Kind) {
+    case TFieldKind::Amount:
+        row.Caption += QStringLiteral("（万元）");
+        row.Paragraphs = paragraphsOf(application.Value(field.key()));
+        break;
+    case TFieldKind::Coded:
+        row.Paragraphs = {codedText(application, field)};
+        break;
+    case TFieldKind::Memo:
+        row.Paragraphs = paragraphsOf(application.Value(field.key()));
+        row.Splittable = true;
+        break;
+    case TFieldKind::Attach: {
+        const QStringList names = application.AttachNames();
+        for (qsizetype i = 0; i < names.size(); ++i)
+            row.Paragraphs << QStringLiteral("%1. %2").arg(i + 1).arg(names[i]);
+        row.Splittable = true;
+        break;
+    }
+    default:
+        row.Paragraphs = paragraphsOf(application.Value(field.key()));
+        break;
+    }
+    if (row.Paragraphs.isEmpty())
+        row.Paragraphs << QString();
+    return row;
+}
+
+} // namespace
+
+std::vector<TPaperRow> PaperRows(const TApplication& application)
+{
+    std::vector<TPaperRow> rows;
+    TPaperRow category;
+    category.Caption = FieldOf(u"kySort1").title();
+    category.Paragraphs = {codedText(application, FieldOf(u"kySort1")),
+                           codedText(application, FieldOf(u"kySort2"))};
+    rows.push_back(category);
+    for (const char* key : kGridKeys)
+        rows.push_back(rowOf(application, FieldOf(QString::fromLatin1(key)), SheetGrid));
+    rows.push_back(rowOf(application, FieldOf(u"itemInvContent"), Memos));
+    rows.push_back(rowOf(application, FieldOf(u"referFruit"), Memos));
+    rows.push_back(rowOf(application, FieldOf(u"attach"), Attachments));
+    return rows;
+}
+
+QString ContinuedCaption(const QString& caption)
+{
+    return caption + QStringLiteral("（续）");
+}
+
+QString StampText(const TPaperStamp& stamp)
+{
+    if (stamp.IsDraft())
+        return QStringLiteral("草稿（未保存）");
+    return QStringLiteral("文件：%1　保存于 %2")
+        .arg(QFileInfo(stamp.FileName).fileName(),
+             stamp.SavedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+}
+
+QString PageNumberText(int page, int pages)
+{
+    return QStringLiteral("第 %1 页　共 %2 页").arg(page).arg(pages);
+}
+
+const QStringList& SignatureLabels()
+{
+    static const QStringList labels = {QStringLiteral("课题负责人（签字）："),
+                                       QStringLiteral("申报单位（盖章）："),
+                                       QStringLiteral("法定代表人（签字）：")};
+    return labels;
+}
+
+QString SignatureDateText()
+{
+    return QStringLiteral("年　月　日");
+}
