@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-noto-cjk fonts-arphic-ukai
   xvfb xauth
+  openbox
   "$@"
 )
 

@@ -65,8 +65,11 @@ TfrmQuelt::TfrmQuelt(QWidget* parent) : TBaseForm(parent)
     setObjectName(QStringLiteral("frmQuelt"));
     setWindowTitle(QStringLiteral("Quelt"));
     SetBorderStyle(bsSizeable);
-    move(178, 237);
-    resize(1001, 685);
+    // The frame is not known before the first show: until then the outer rectangle is
+    // taken as the client's, and the opening size is applied again once it is known.
+    const QRect opening = OpeningFrame();
+    move(opening.topLeft());
+    resize(opening.size());
 
     CreateFrame();
     CreateSheet();

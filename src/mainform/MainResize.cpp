@@ -6,10 +6,14 @@
 #include "DateTimePicker.h"
 #include "FlatEdit.h"
 #include "Shape.h"
+#include "WindowPlace.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QShowEvent>
 
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -34,6 +38,7 @@ void TfrmQuelt::FormResize()
 
     // Outer width, frame included. Halving truncates toward zero, as integer division does.
     const int W = frameGeometry().width();
+    FLaidOutWidth = W;
 
     setLeft(lbTitle, (W - lbTitle->width()) / 2);        // 1
     setLeft(spCilent, (W - spCilent->width()) / 2 - 10); // 2
@@ -72,17 +77,52 @@ void TfrmQuelt::FormResize()
     setLeft(Label16, right(edtZC) + 5);     // 30
 }
 
+QRect TfrmQuelt::OpeningFrame()
+{
+    const QRect design(178, 237, 1001, 685);
+    QScreen* screen = QGuiApplication::screenAt(design.topLeft());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? FitIntoArea(design, screen->availableGeometry()) : design;
+}
+
+void TfrmQuelt::ApplyOpeningFrame()
+{
+    if (FOpeningSizeApplied || !isVisible())
+        return;
+    // The frame is the window manager's: known only once it has framed the window
+    // (at once on some platforms, a little after the first show under X11).
+    QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0)
+        return;
+    FOpeningSizeApplied = true;
+    // At a fractional scale the frame is rounded to whole pixels of ours; a pixel of
+    // slack keeps the frame's last screen pixel inside the area.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != std::floor(ratio))
+        frame += QSize(1, 1);
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    // Place and size count the frame: the outer rectangle is the opening one.
+    const QRect outer = OpeningFrame();
+    move(outer.topLeft());
+    resize(outer.size() - frame);
+}
+
 void TfrmQuelt::showEvent(QShowEvent* event)
 {
     TBaseForm::showEvent(event);
-    if (!FOpeningSizeApplied && !event->spontaneous()) {
-        // The opening size is the outer one, frame included; the frame is known only now.
-        FOpeningSizeApplied = true;
-        const QSize frame = frameGeometry().size() - size();
-        if (!isMaximized() && !isFullScreen() && frame.isValid())
-            resize(QSize(1001, 685) - frame);
-    }
+    ApplyOpeningFrame();
     // The first resize reaches the window before its children have their sizes, so the
     // left band's height is only known now; lay out again before the first paint.
     FormResize();
+}
+
+void TfrmQuelt::moveEvent(QMoveEvent* event)
+{
+    TBaseForm::moveEvent(event);
+    ApplyOpeningFrame();
+    // A frame that arrives or changes alters the outer width without a resize.
+    if (cellphone && frameGeometry().width() != FLaidOutWidth)
+        FormResize();
 }

@@ -2,6 +2,7 @@
 
 #include "BaseFrm.h"
 
+#include <QRect>
 #include <QStringList>
 
 #include <memory>
@@ -87,6 +88,9 @@ public:
 
     // --- resize (MainResize.cpp) ---
     void FormResize();
+    // The opening place and outer size, 178, 237 and 1001 x 685, moved and shrunk as
+    // little as needed to lie inside the available area of the screen it opens on.
+    static QRect OpeningFrame();
 
     // State the window owns (read by tests).
     TOperateXML* FXML = nullptr;
@@ -226,12 +230,16 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    // --- layout on resize (MainResize.cpp): lays out once more when first shown ---
+    // --- layout on resize (MainResize.cpp): lays out once more when first shown, and
+    // gives the window its opening outer size once the window manager's frame is known ---
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool FOpeningSizeApplied = false;
+    int FLaidOutWidth = -1; // the outer width FormResize last placed the sheet for
+    void ApplyOpeningFrame();
     // --- frame (MainFrame.cpp) ---
     void CreateFrame();
     // --- layout (MainLayout.cpp): creates the sheet's containers and controls ---

@@ -192,7 +192,7 @@ TEST(ResizeBeforeShow, TheFirstPaintAlreadyShowsTheLayoutForTheOpeningWidth)
     FirstPaint spy(&form);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTRY_VERIFY(spy.painted);
+    ASSERT_TRUE(QTest::qWaitFor([&spy] { return spy.painted; }));
     EXPECT_EQ(spy.column, (spy.outer - 2) / 2 - 10);
     EXPECT_EQ(spy.title, (spy.outer - 138) / 2);
     EXPECT_NE(spy.lineHeight, 861); // not the design height
