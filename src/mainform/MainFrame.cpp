@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kToolBarHeight = 39;
-constexpr int kTitleHeight = 41;
 const QColor kWindowColour(239, 233, 224);
 
 QString& applicationFolderOverride()
@@ -76,6 +74,7 @@ TfrmQuelt::TfrmQuelt(QWidget* parent) : TBaseForm(parent)
     FillCodedLists();
     BindInputRules();
     BindAttachRows();
+    BindWindowScrolling();
     // The create handler runs once every control exists, before the first show.
     FormCreate();
 }
@@ -237,12 +236,6 @@ void TfrmQuelt::FormClose(int& action)
 void TfrmQuelt::resizeEvent(QResizeEvent* event)
 {
     TBaseForm::resizeEvent(event);
-    const int w = width();
-    const int h = height();
-    ToolBar1->setGeometry(0, 0, w, kToolBarHeight);
-    panTitle->setGeometry(0, kToolBarHeight, w, kTitleHeight);
-    if (dxDNScrollBox1)
-        dxDNScrollBox1->setGeometry(0, kToolBarHeight + kTitleHeight, w,
-                                    std::max(0, h - kToolBarHeight - kTitleHeight));
+    LayoutWindow();
     FormResize();
 }

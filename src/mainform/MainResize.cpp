@@ -49,32 +49,35 @@ void TfrmQuelt::FormResize()
     setLeft(edtDwdzyb, spClient2->x() + 14); // 6
     for (QWidget* field :
          std::initializer_list<QWidget*>{edtFddbrdh, edtSqjf, edtEmail, cbItemLevel})
-        setLeft(field, edtDwdzyb->x());                                               // 7
-    setLeft(lbFddbrdh1, right(edtFddbrdh) + 5);                                       // 8
-    setLeft(lbDwdzyb1, right(edtDwdzyb) + 5);                                         // 9
-    setLeft(lbZw1, right(edtZw) + 5);                                                 // 10
-    setLeft(lbDw, right(edtSqjf) + 5);                                                // 11
-    setLeft(lbSqjf1, right(lbDw));                                                    // 12
-    setLeft(lbItemLevel1, right(cbItemLevel) + 5);                                    // 13
-    setLeft(spBrush, spCilent->x() + 2);                                              // 14
-    setLeft(CityName, edtDwdzyb->x());                                                // 15
-    setLeft(Label40, right(CityName) + 2);                                            // 16
-    setLeft(Label4, lbdwdzyb->x());                                                   // 17
-    setLeft(Label2, right(edtEmail) + 5);                                             // 18
-    setLeft(Label29, right(schoolrecordcomb) + 5);                                    // 19
-    setLeft(Label19, lbdwdzyb->x());                                                  // 20
-    setLeft(dtpTbrq, edtDwdzyb->x());                                                 // 21
-    spLeft->setGeometry(spLeft->x(), Shape8->y(), spLeft->width(), Shape8->height()); // 22
-    setLeft(edtZgbm, CityName->x());                                                  // 23
-    setLeft(lbZgbm1, right(edtZgbm) + 5);                                             // 24
-    setLeft(Label31, lbzgbm->x());                                                    // 25
-    // cellphone lies on the window, so this Left is in the window's coordinates.
-    setLeft(cellphone, edtFddbrdh->x() + 5); // 26
+        setLeft(field, edtDwdzyb->x());            // 7
+    setLeft(lbFddbrdh1, right(edtFddbrdh) + 5);    // 8
+    setLeft(lbDwdzyb1, right(edtDwdzyb) + 5);      // 9
+    setLeft(lbZw1, right(edtZw) + 5);              // 10
+    setLeft(lbDw, right(edtSqjf) + 5);             // 11
+    setLeft(lbSqjf1, right(lbDw));                 // 12
+    setLeft(lbItemLevel1, right(cbItemLevel) + 5); // 13
+    setLeft(spBrush, spCilent->x() + 2);           // 14
+    setLeft(CityName, edtDwdzyb->x());             // 15
+    setLeft(Label40, right(CityName) + 2);         // 16
+    setLeft(Label4, lbdwdzyb->x());                // 17
+    setLeft(Label2, right(edtEmail) + 5);          // 18
+    setLeft(Label29, right(schoolrecordcomb) + 5); // 19
+    setLeft(Label19, lbdwdzyb->x());               // 20
+    setLeft(dtpTbrq, edtDwdzyb->x());              // 21
+    setLeft(edtZgbm, CityName->x());               // 23
+    setLeft(lbZgbm1, right(edtZgbm) + 5);          // 24
+    setLeft(Label31, lbzgbm->x());                 // 25
+    // cellphone lies on the window, so this Left is in the window's coordinates (those of
+    // the unscrolled window: it moves the window's scrolling extent too).
+    FCellphoneLeft = edtFddbrdh->x() + 5; // 26
+    LayoutWindow();
     // ...and Label28, on FlatPanel1, takes that window-based value as it is.
-    setLeft(Label28, right(cellphone) + 1); // 27
-    setLeft(Label11, Label31->x());         // 28
-    setLeft(edtZC, edtDwdzyb->x());         // 29
-    setLeft(Label16, right(edtZC) + 5);     // 30
+    setLeft(Label28, FCellphoneLeft + cellphone->width() + 1); // 27
+    setLeft(Label11, Label31->x());                            // 28
+    setLeft(edtZC, edtDwdzyb->x());                            // 29
+    setLeft(Label16, right(edtZC) + 5);                        // 30
+    // 22 last: laying the window out again (26) may have changed the band's height.
+    spLeft->setGeometry(spLeft->x(), Shape8->y(), spLeft->width(), Shape8->height());
 }
 
 QRect TfrmQuelt::OpeningFrame()

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QLabel;
+class QScrollBar;
 class QToolBar;
 class QToolButton;
 class TComboBox;
@@ -91,6 +92,13 @@ public:
     // The opening place and outer size, 178, 237 and 1001 x 685, moved and shrunk as
     // little as needed to lie inside the available area of the screen it opens on.
     static QRect OpeningFrame();
+
+    // --- the window's own scrolling (MainWindowScroll.cpp) ---
+    // Shown while the client area is lower than Label30's bottom or narrower than
+    // cellphone's right edge; the whole window content (toolbar, title, sheet and the two
+    // controls on the window) then scrolls as one page.
+    QScrollBar* HorzScrollBar = nullptr;
+    QScrollBar* VertScrollBar = nullptr;
 
     // State the window owns (read by tests).
     TOperateXML* FXML = nullptr;
@@ -240,6 +248,15 @@ private:
     bool FOpeningSizeApplied = false;
     int FLaidOutWidth = -1; // the outer width FormResize last placed the sheet for
     void ApplyOpeningFrame();
+    // --- the window's own scrolling (MainWindowScroll.cpp) ---
+    int FCellphoneLeft = 589; // cellphone's Left on the unscrolled window
+    void BindWindowScrolling();
+    // Places the frame, the sheet, the scroll bars and the two controls on the window for
+    // the client size and the scroll positions.
+    void LayoutWindow();
+    // cellphone over its own row of the sheet, drawn only where the sheet is seen.
+    void PlaceCellphone();
+    void ScrollWindowInView(QWidget* control);
     // --- frame (MainFrame.cpp) ---
     void CreateFrame();
     // --- layout (MainLayout.cpp): creates the sheet's containers and controls ---

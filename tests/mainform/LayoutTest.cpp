@@ -409,13 +409,43 @@ TEST_F(LayoutTest, CellphoneLiesAboveTheSheetAndLabel30BeneathIt)
     EXPECT_TRUE(form->dxDNScrollBox1->isAncestorOf(overLabel));
 }
 
-TEST_F(LayoutTest, CellphoneStaysOnTheWindowWhenTheSheetScrolls)
+// cellphone lies on the window, not in the sheet; still it keeps to its own row while the
+// sheet scrolls, and is drawn only where the sheet is seen, so it never covers another
+// field (职称 passes beneath its place) nor the title above the sheet.
+TEST_F(LayoutTest, CellphoneKeepsToItsRowWhenTheSheetScrolls)
 {
     setOuterSize(1001, 400);
-    const QPoint before = form->cellphone->pos();
-    form->dxDNScrollBox1->SetVertPosition(100);
-    ASSERT_EQ(form->dxDNScrollBox1->VertPosition(), 100);
-    EXPECT_EQ(form->cellphone->pos(), before);
+    TdxDNScrollBox* box = form->dxDNScrollBox1;
+    const QPoint design = form->cellphone->pos();
+    auto rowOfCellphone = [this] {
+        return form->FlatPanel1->mapFrom(form.get(), form->cellphone->pos()).y();
+    };
+    const int row = rowOfCellphone();
+    for (const int position : {66, 100, 150}) {
+        SCOPED_TRACE(position);
+        box->SetVertPosition(position);
+        ASSERT_EQ(box->VertPosition(), position);
+        EXPECT_EQ(form->cellphone->parentWidget(), form.get());
+        EXPECT_EQ(form->cellphone->x(), design.x());
+        EXPECT_EQ(rowOfCellphone(), row);
+        // 职称, which the old place now shows, is what the user sees and clicks there.
+        EXPECT_NE(form->childAt(QRect(design, form->cellphone->size()).center()), form->cellphone);
+    }
+    box->SetVertPosition(66);
+    QWidget* seen =
+        form->childAt(form->FlatPanel1->mapTo(form.get(), form->edtZC->geometry().center()));
+    EXPECT_TRUE(seen == form->edtZC || form->edtZC->isAncestorOf(seen));
+
+    // Scrolled past its row, nothing of it is drawn above the sheet.
+    box->SetVertPosition(230);
+    const QRect viewport(box->viewport()->mapTo(form.get(), QPoint(0, 0)), box->viewport()->size());
+    ASSERT_LT(form->cellphone->y(), viewport.top());
+    for (int y = form->cellphone->y(); y < form->cellphone->geometry().bottom(); ++y) {
+        const QPoint p(form->cellphone->geometry().center().x(), y);
+        const bool onPhone =
+            form->childAt(p) == form->cellphone || form->cellphone->isAncestorOf(form->childAt(p));
+        EXPECT_EQ(onPhone, viewport.contains(p)) << y;
+    }
 }
 
 } // namespace
