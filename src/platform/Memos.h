@@ -2,13 +2,16 @@
 
 #include "FlatLook.h"
 
+class TFixedLineLayout;
+
 #include <QPlainTextEdit>
 #include <QStringList>
 
 // Multi-line edit whose text is lines joined by CR LF. The length limit counts
 // code-page-936 bytes, a line break as the two bytes of CR LF, and applies to what the
 // user types, pastes, drops or commits through an input method; text set by the program
-// is shown whole. Tab moves the focus instead of typing a tab.
+// is shown whole. Tab moves the focus instead of typing a tab. Lines stand as far apart
+// as in a Song face of the memo's font size, whichever face is drawn.
 class TCustomMemo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -31,6 +34,8 @@ public:
     qsizetype ByteLength() const;
 
 protected:
+    // A new font brings the line spacing of a Song face of its size.
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -41,6 +46,7 @@ private:
     qsizetype room() const;
 
     int FMaxBytes = 0;
+    TFixedLineLayout* FLines = nullptr;
 };
 
 class TMemo : public TCustomMemo
