@@ -227,8 +227,8 @@ TEST_F(ResizeTest, TabbingToCellphoneInASmallWindowBringsItIntoView)
     // And back to a field of the sheet: the window scrolls it into view again.
     QTest::keyClick(form->cellphone, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), form->cbKtlb1);
-    const QRect phoneRect(form->cbKtlb1->mapTo(form.get(), QPoint(0, 0)), form->cbKtlb1->size());
-    EXPECT_TRUE(client.contains(phoneRect));
+    const QRect first(form->cbKtlb1->mapTo(form.get(), QPoint(0, 0)), form->cbKtlb1->size());
+    EXPECT_TRUE(client.contains(first));
 }
 
 // Records the layout as it is when the window first paints.
