@@ -12,6 +12,7 @@ packages=(
   qt6-translations-l10n
   poppler-utils
   xvfb xauth
+  openbox
   "$@"
 )
 

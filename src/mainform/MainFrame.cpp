@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kToolBarHeight = 39;
-constexpr int kTitleHeight = 41;
 const QColor kWindowColour(239, 233, 224);
 
 QString& applicationFolderOverride()
@@ -65,14 +63,18 @@ TfrmQuelt::TfrmQuelt(QWidget* parent) : TBaseForm(parent)
     setObjectName(QStringLiteral("frmQuelt"));
     setWindowTitle(QStringLiteral("Quelt"));
     SetBorderStyle(bsSizeable);
-    move(178, 237);
-    resize(1001, 685);
+    // The frame is not known before the first show: until then the outer rectangle is
+    // taken as the client's, and the opening size is applied again once it is known.
+    const QRect opening = OpeningFrame();
+    move(opening.topLeft());
+    resize(opening.size());
 
     CreateFrame();
     CreateSheet();
     FillCodedLists();
     BindInputRules();
     BindAttachRows();
+    BindWindowScrolling();
     // The create handler runs once every control exists, before the first show.
     FormCreate();
 }
@@ -237,12 +239,6 @@ void TfrmQuelt::FormClose(int& action)
 void TfrmQuelt::resizeEvent(QResizeEvent* event)
 {
     TBaseForm::resizeEvent(event);
-    const int w = width();
-    const int h = height();
-    ToolBar1->setGeometry(0, 0, w, kToolBarHeight);
-    panTitle->setGeometry(0, kToolBarHeight, w, kTitleHeight);
-    if (dxDNScrollBox1)
-        dxDNScrollBox1->setGeometry(0, kToolBarHeight + kTitleHeight, w,
-                                    std::max(0, h - kToolBarHeight - kTitleHeight));
+    LayoutWindow();
     FormResize();
 }

@@ -4,12 +4,14 @@
 #include "BaseFrm.h"
 
 #include <QDateTime>
+#include <QRect>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
 
 class QLabel;
+class QScrollBar;
 class QToolBar;
 class QToolButton;
 class TComboBox;
@@ -119,6 +121,16 @@ public:
 
     // --- resize (MainResize.cpp) ---
     void FormResize();
+    // The opening place and outer size, 178, 237 and 1001 x 685, moved and shrunk as
+    // little as needed to lie inside the available area of the screen it opens on.
+    static QRect OpeningFrame();
+
+    // --- the window's own scrolling (MainWindowScroll.cpp) ---
+    // Shown while the client area is lower than Label30's bottom or narrower than
+    // cellphone's right edge; the whole window content (toolbar, title, sheet and the two
+    // controls on the window) then scrolls as one page.
+    QScrollBar* HorzScrollBar = nullptr;
+    QScrollBar* VertScrollBar = nullptr;
 
     // State the window owns (read by tests).
     TOperateXML* FXML = nullptr;
@@ -259,12 +271,25 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    // --- layout on resize (MainResize.cpp): lays out once more when first shown ---
+    // --- layout on resize (MainResize.cpp): lays out once more when first shown, and
+    // gives the window its opening outer size once the window manager's frame is known ---
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool FOpeningSizeApplied = false;
+    int FLaidOutWidth = -1; // the outer width FormResize last placed the sheet for
+    void ApplyOpeningFrame();
+    // --- the window's own scrolling (MainWindowScroll.cpp) ---
+    int FCellphoneLeft = 589; // cellphone's Left on the unscrolled window
+    void BindWindowScrolling();
+    // Places the frame, the sheet, the scroll bars and the two controls on the window for
+    // the client size and the scroll positions.
+    void LayoutWindow();
+    // cellphone over its own row of the sheet, drawn only where the sheet is seen.
+    void PlaceCellphone();
+    void ScrollWindowInView(QWidget* control);
     // --- frame (MainFrame.cpp) ---
     void CreateFrame();
     // --- layout (MainLayout.cpp): creates the sheet's containers and controls ---

@@ -2,9 +2,11 @@
 
 #include "ByteLimit.h"
 #include "Cp936.h"
+#include "MemoLines.h"
 #include "TextArrival.h"
 
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -34,6 +36,11 @@ qsizetype blockBytes(QTextBlock block)
 
 TCustomMemo::TCustomMemo(QWidget* parent) : QPlainTextEdit(parent)
 {
+    // The document first: what is connected to it below must be connected to this one.
+    auto* doc = new QTextDocument(this);
+    FLines = new TFixedLineLayout(doc, SongLineHeight(QFontInfo(font()).pixelSize()));
+    doc->setDocumentLayout(FLines);
+    setDocument(doc);
     setTabChangesFocus(true);
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int position, int, int added) { recountBlocks(position, added); });
@@ -51,6 +58,13 @@ void TCustomMemo::recountBlocks(int position, int added)
             break;
         block = block.next();
     }
+}
+
+void TCustomMemo::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange && FLines)
+        FLines->SetLineHeight(SongLineHeight(QFontInfo(font()).pixelSize()));
+    QPlainTextEdit::changeEvent(event);
 }
 
 qsizetype TCustomMemo::ByteLength() const

@@ -2,6 +2,8 @@
 
 #include "FlatLook.h"
 
+class TFixedLineLayout;
+
 #include <QPlainTextEdit>
 #include <QStringList>
 
@@ -10,7 +12,8 @@
 // user types, pastes, drops or commits through an input method; text set by the program
 // is shown whole. Characters XML cannot hold never arrive, whoever brings them; line and
 // page separators become line breaks (TextArrival.h). Tab moves the focus instead of
-// typing a tab.
+// typing a tab. Lines stand as far apart as in a Song face of the memo's font size,
+// whichever face is drawn.
 class TCustomMemo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -33,6 +36,8 @@ public:
     qsizetype ByteLength() const;
 
 protected:
+    // A new font brings the line spacing of a Song face of its size.
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -43,6 +48,7 @@ private:
     qsizetype room() const;
 
     int FMaxBytes = 0;
+    TFixedLineLayout* FLines = nullptr;
 };
 
 class TMemo : public TCustomMemo

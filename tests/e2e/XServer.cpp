@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-XServer::XServer()
+XServer::XServer(QSize screen)
 {
+    const std::string geometry =
+        std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
     int fds[2];
     if (pipe(fds) != 0)
         return;
@@ -17,7 +19,7 @@ XServer::XServer()
     if (FPid == 0) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry.c_str(),
                "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <sys/types.h>
@@ -8,7 +9,7 @@
 class XServer
 {
 public:
-    XServer();
+    explicit XServer(QSize screen = QSize(1280, 1024));
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

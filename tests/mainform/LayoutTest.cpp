@@ -11,7 +11,9 @@
 #include "ScrollBox.h"
 #include "Shape.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <map>
@@ -409,13 +411,113 @@ TEST_F(LayoutTest, CellphoneLiesAboveTheSheetAndLabel30BeneathIt)
     EXPECT_TRUE(form->dxDNScrollBox1->isAncestorOf(overLabel));
 }
 
-TEST_F(LayoutTest, CellphoneStaysOnTheWindowWhenTheSheetScrolls)
+// cellphone lies on the window, not in the sheet; still it keeps to its own row while the
+// sheet scrolls, and is drawn only where the sheet is seen, so it never covers another
+// field (职称 passes beneath its place) nor the title above the sheet.
+TEST_F(LayoutTest, CellphoneKeepsToItsRowWhenTheSheetScrolls)
 {
     setOuterSize(1001, 400);
-    const QPoint before = form->cellphone->pos();
-    form->dxDNScrollBox1->SetVertPosition(100);
-    ASSERT_EQ(form->dxDNScrollBox1->VertPosition(), 100);
-    EXPECT_EQ(form->cellphone->pos(), before);
+    TdxDNScrollBox* box = form->dxDNScrollBox1;
+    const QPoint design = form->cellphone->pos();
+    auto rowOfCellphone = [this] {
+        return form->FlatPanel1->mapFrom(form.get(), form->cellphone->pos()).y();
+    };
+    const int row = rowOfCellphone();
+    for (const int position : {66, 100, 150}) {
+        SCOPED_TRACE(position);
+        box->SetVertPosition(position);
+        ASSERT_EQ(box->VertPosition(), position);
+        EXPECT_EQ(form->cellphone->parentWidget(), form.get());
+        EXPECT_EQ(form->cellphone->x(), design.x());
+        EXPECT_EQ(rowOfCellphone(), row);
+        // 职称, which the old place now shows, is what the user sees and clicks there.
+        EXPECT_NE(form->childAt(QRect(design, form->cellphone->size()).center()), form->cellphone);
+    }
+    box->SetVertPosition(66);
+    QWidget* seen =
+        form->childAt(form->FlatPanel1->mapTo(form.get(), form->edtZC->geometry().center()));
+    EXPECT_TRUE(seen == form->edtZC || form->edtZC->isAncestorOf(seen));
+
+    // Scrolled past its row, nothing of it is drawn above the sheet.
+    box->SetVertPosition(230);
+    const QRect viewport(box->viewport()->mapTo(form.get(), QPoint(0, 0)), box->viewport()->size());
+    ASSERT_LT(form->cellphone->y(), viewport.top());
+    for (int y = form->cellphone->y(); y < form->cellphone->geometry().bottom(); ++y) {
+        const QPoint p(form->cellphone->geometry().center().x(), y);
+        const bool onPhone =
+            form->childAt(p) == form->cellphone || form->cellphone->isAncestorOf(form->childAt(p));
+        EXPECT_EQ(onPhone, viewport.contains(p)) << y;
+    }
+}
+
+// Rows of the memo's visible text area that hold ink, grouped into the lines they draw:
+// first and last row of each.
+std::vector<std::pair<int, int>> inkLines(TFlatMemo* memo)
+{
+    const QImage image = memo->viewport()->grab().toImage();
+    std::vector<std::pair<int, int>> lines;
+    bool inLine = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 160;
+        if (ink && !inLine)
+            lines.push_back({y, y});
+        if (ink)
+            lines.back().second = y;
+        inLine = ink;
+    }
+    return lines;
+}
+
+// Whole lines: those not cut by the bottom edge.
+int wholeLines(TFlatMemo* memo)
+{
+    const int bottom = memo->viewport()->height() - 1;
+    const auto lines = inkLines(memo);
+    return int(std::count_if(lines.begin(), lines.end(),
+                             [bottom](const auto& line) { return line.second < bottom; }));
+}
+
+// The first platform's 12-pixel Song face set lines 14 pixels apart: in the memo's client
+// area (its height less the one-pixel border) that gives two whole lines in each memo.
+// What counts is what is drawn, whichever face stands in for "宋体".
+TEST_F(LayoutTest, MemosShowAsManyWholeLinesAsTheirHeightHeldWithASongFace)
+{
+    for (TFlatMemo* memo : {form->meXmyjnr, form->meTjcg}) {
+        SCOPED_TRACE(memo->objectName().toStdString());
+        memo->SetText(QStringLiteral("国国国\r\n国国国\r\n国国国\r\n国国国"));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(memo->verticalScrollBar()->value(), 0);
+        const auto lines = inkLines(memo);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_NEAR(lines[1].first - lines[0].first, 14, 1);
+        EXPECT_EQ(wholeLines(memo), (memo->height() - 2) / 14);
+        EXPECT_EQ(wholeLines(memo), 2);
+    }
+}
+
+// Two lines typed into 提交成果 (Shift+Enter breaks the line; Enter moves on) both stay in
+// sight: the first does not scroll away.
+TEST_F(LayoutTest, TwoTypedLinesBothStayInSight)
+{
+    TFlatMemo* memo = form->meTjcg;
+    memo->setFocus(Qt::TabFocusReason);
+    auto type = [memo](const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(memo, &press);
+        }
+    };
+    type(QStringLiteral("第一行"));
+    QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+    type(QStringLiteral("第二行"));
+    ASSERT_EQ(memo->Text(), QStringLiteral("第一行\r\n第二行"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memo->verticalScrollBar()->value(), 0);
+    form->edtKtmc->setFocus(); // the caret is no line of text
+    EXPECT_EQ(inkLines(memo).size(), 2u);
+    EXPECT_EQ(wholeLines(memo), 2);
 }
 
 } // namespace

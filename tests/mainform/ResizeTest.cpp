@@ -5,10 +5,14 @@
 #include "DateTimePicker.h"
 #include "FlatEdit.h"
 #include "Panels.h"
+#include "ScrollBox.h"
 #include "Shape.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolBar>
 
 #include <map>
 
@@ -151,6 +155,82 @@ TEST_F(ResizeTest, RunningTheHandlerAgainChangesNothing)
     EXPECT_EQ(sheetGeometry(), once);
 }
 
+struct ScrollCase
+{
+    int outer;  // outer width
+    int height; // client height
+    bool horz;  // the window's own scroll bars shown
+    bool vert;
+};
+
+// Label30's bottom is 387; cellphone's right edge is its Left (c + 150) plus 277, so it
+// passes the client's right edge below an outer width of 839 here.
+const ScrollCase kScrolls[] = {
+    {1001, 681, false, false}, {1001, 387, false, false}, {1001, 386, false, true},
+    {1001, 300, false, true},  {839, 681, false, false},  {838, 681, true, false},
+    {700, 300, true, true},
+};
+
+TEST_F(ResizeTest, TheWindowScrollsWhenLowerThanLabel30OrNarrowerThanCellphone)
+{
+    for (const ScrollCase& c : kScrolls) {
+        SCOPED_TRACE(std::to_string(c.outer) + "x" + std::to_string(c.height));
+        setOuterSize(c.outer, c.height);
+        EXPECT_EQ(form->HorzScrollBar->isVisible(), c.horz);
+        EXPECT_EQ(form->VertScrollBar->isVisible(), c.vert);
+        // Either way cellphone and Label30 can be brought into the client area.
+        form->HorzScrollBar->setValue(form->HorzScrollBar->maximum());
+        form->VertScrollBar->setValue(form->VertScrollBar->maximum());
+        const QRect client(0, 0, c.vert ? form->VertScrollBar->x() : form->width(),
+                           c.horz ? form->HorzScrollBar->y() : form->height());
+        EXPECT_TRUE(client.contains(form->cellphone->geometry()));
+        EXPECT_LE(form->Label30->geometry().bottom() + 1, client.height());
+        EXPECT_EQ(form->Label30->pos() +
+                      QPoint(form->HorzScrollBar->value(), form->VertScrollBar->value()),
+                  QPoint(33, 375));
+        // The whole content scrolls as one page: toolbar, title and sheet move with it.
+        EXPECT_EQ(form->ToolBar1->pos(),
+                  QPoint(-form->HorzScrollBar->value(), -form->VertScrollBar->value()));
+        EXPECT_EQ(form->dxDNScrollBox1->y(), 80 - form->VertScrollBar->value());
+        EXPECT_EQ(form->dxDNScrollBox1->geometry().bottom() + 1,
+                  std::max(client.height(), 387) - form->VertScrollBar->value());
+        // Label30 stays beneath the sheet.
+        EXPECT_NE(form->childAt(form->Label30->geometry().center()), form->Label30);
+        form->HorzScrollBar->setValue(0);
+        form->VertScrollBar->setValue(0);
+    }
+}
+
+TEST_F(ResizeTest, AHorizontalBarThatTakesTheLastRowsBringsTheVerticalOne)
+{
+    const int extent = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form.get());
+    setOuterSize(838, 387 + extent - 1);
+    EXPECT_TRUE(form->HorzScrollBar->isVisible());
+    EXPECT_TRUE(form->VertScrollBar->isVisible());
+    setOuterSize(838, 387 + extent);
+    EXPECT_TRUE(form->HorzScrollBar->isVisible());
+    EXPECT_FALSE(form->VertScrollBar->isVisible());
+}
+
+// At 1001 x 300 手机, a required field, lies below the client area; going there with the
+// keyboard brings it into view, its row of the sheet and the window both scrolled.
+TEST_F(ResizeTest, TabbingToCellphoneInASmallWindowBringsItIntoView)
+{
+    setOuterSize(1001, 300);
+    form->schoolrecordcomb->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->schoolrecordcomb, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->cellphone);
+    const QRect client(0, 0, form->VertScrollBar->x(), form->height());
+    EXPECT_TRUE(client.contains(form->cellphone->geometry()));
+    EXPECT_TRUE(form->cellphone->mask().isEmpty()); // drawn whole
+    EXPECT_EQ(form->childAt(form->cellphone->geometry().center()), form->cellphone);
+    // And back to a field of the sheet: the window scrolls it into view again.
+    QTest::keyClick(form->cellphone, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->cbKtlb1);
+    const QRect first(form->cbKtlb1->mapTo(form.get(), QPoint(0, 0)), form->cbKtlb1->size());
+    EXPECT_TRUE(client.contains(first));
+}
+
 // Records the layout as it is when the window first paints.
 class FirstPaint final : public QObject
 {
@@ -192,7 +272,7 @@ TEST(ResizeBeforeShow, TheFirstPaintAlreadyShowsTheLayoutForTheOpeningWidth)
     FirstPaint spy(&form);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTRY_VERIFY(spy.painted);
+    ASSERT_TRUE(QTest::qWaitFor([&spy] { return spy.painted; }));
     EXPECT_EQ(spy.column, (spy.outer - 2) / 2 - 10);
     EXPECT_EQ(spy.title, (spy.outer - 138) / 2);
     EXPECT_NE(spy.lineHeight, 861); // not the design height
