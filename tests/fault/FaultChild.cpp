@@ -48,7 +48,7 @@ int saveDocument(const QString& file, QChar version)
 
 int writeList(const QString& file, qsizetype count, QChar version)
 {
-    const QStringList lines = faultdata::listLines(count, version);
+    const TSavedLines lines = faultdata::listLines(count, version);
     writingNow();
     try {
         WriteSavedFileList(file, lines);

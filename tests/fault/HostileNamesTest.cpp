@@ -314,16 +314,26 @@ TEST_F(HostileWindowNames, SaveNamesOfEveryCharacterLoadBack)
     for (QString name : namesOfEveryCharacter(QStringLiteral(".xml")) + AwkwardNames) {
         name.remove(u'\r').remove(u'\n');
         SCOPED_TRACE(name.toStdString());
-        titles << QStringLiteral("课题") + name.left(20);
-        form->edtKtmc->setText(titles.last());
+        form->edtKtmc->setText(QStringLiteral("课题") + name.left(20));
         save(app(name));
         const TSaveTarget target = SaveTargetFor(app(name));
+        // A name with nothing before its first "." gives no save folder of its own.
+        if (target.Stem.isEmpty()) {
+            EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
+            EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("未保存任何文件")));
+            EXPECT_FALSE(QFileInfo::exists(target.FileName));
+            continue;
+        }
+        titles << form->edtKtmc->text();
         ASSERT_EQ(onlyMessage().text,
                   QStringLiteral("保存成功，请检查文件 ：\n\r  ") + target.FileName);
         ASSERT_TRUE(QFileInfo(target.FileName).isFile());
         saved << target.FileName;
     }
-    EXPECT_EQ(ReadSavedFileList(listFile()), saved);
+    TSavedLines listed;
+    for (const QString& file : std::as_const(saved))
+        listed << SavedLineFor(file);
+    EXPECT_EQ(ReadSavedFileList(listFile()), listed);
     for (qsizetype i = 0; i < saved.size(); ++i) {
         SCOPED_TRACE(saved[i].toStdString());
         form->edtKtmc->clear();
