@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QThread>
 
@@ -17,6 +18,7 @@
 
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +89,20 @@ bool lockListItself(plainfile::Reader& reader, const QString& fileName)
     }
 }
 
+// QLockFile's own wait doubles its pauses up to seconds, so among many instances one can
+// keep missing the moments the lock is free: it is tried again every few milliseconds.
+bool takeLock(QLockFile& lock)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || waited.elapsed() >= lockTimeout.count())
+            return false;
+        QThread::msleep(2 + QRandomGenerator::global()->bounded(8));
+    }
+    return true;
+}
+
 } // namespace
 
 TSavedLines ParseSavedFileList(QByteArrayView content)
@@ -146,11 +162,19 @@ void WriteSavedFileList(const QString& fileName, const TSavedLines& lines)
     // in place rather than not at all.
     file.setDirectWriteFallback(true);
     const QByteArray bytes = FormatSavedFileList(lines);
-    const bool written =
-        file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteWhole(file, bytes);
-    if (!written || !file.commit())
-        throw EQueltError(QStringLiteral("无法写入保存列表文件“%1”（%2）。")
-                              .arg(quoted(fileName), file.errorString()));
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // The system's own word for a list nobody may write, not Qt's sentence around it.
+        const QByteArray name = QFile::encodeName(fileName);
+        reason = ::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0
+                     ? plainfile::systemReason(errno)
+                     : file.errorString();
+    } else if (!WriteWhole(file, bytes) || !file.commit()) {
+        reason = file.errorString();
+    }
+    if (!reason.isEmpty())
+        throw EQueltError(
+            QStringLiteral("无法写入保存列表文件“%1”（%2）。").arg(quoted(fileName), reason));
 }
 
 bool AddSavedFile(TSavedLines& lines, const QString& path)
@@ -178,7 +202,7 @@ void UpdateSavedFileList(const QString& fileName, const std::function<bool(TSave
     QLockFile lock(lockName);
     plainfile::Reader reader;
     bool listed = false;
-    if (lock.tryLock(int(lockTimeout.count()))) {
+    if (takeLock(lock)) {
         listed = openList(reader, fileName);
     } else if (lock.error() == QLockFile::PermissionError) {
         listed = lockListItself(reader, fileName);

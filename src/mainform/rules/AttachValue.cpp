@@ -76,6 +76,15 @@ QString AttachCopyName(const QString& path)
     // and ":" cannot stand in a name: their full-width forms take their place.
     QString name = TrimText(
         FileNamePart(path).replace(u';', u'；').replace(u'\\', u'＼').replace(u':', u'：'));
+    // A file name may hold control characters that no XML 1.0 document can: each takes
+    // its picture (U+2401 for U+0001, ...), so the value stays well-formed and names the copy.
+    for (QChar& c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')
+            c = QChar(char16_t(0x2400 + u));
+        else if (u == 0xFFFE || u == 0xFFFF)
+            c = QChar(u'\uFFFD');
+    }
     return name.isEmpty() ? QStringLiteral("_") : name;
 }
 

@@ -43,8 +43,10 @@ QList<QList<qsizetype>> FindNameClashes(const QString& applicationName,
 
 // The name under which a save copies the file at path into the save folder and names it
 // in the attach value: its file name part, with each ";" (the value's separator) turned
-// into a full-width "；" and what SplitText trims (code 32 and below) taken off both ends,
-// so that loading gives back the copy's own name. "_" when nothing is left.
+// into a full-width "；" (and "\", ":" likewise), what SplitText trims (code 32 and below)
+// taken off both ends, so that loading gives back the copy's own name, and each control
+// character inside that XML cannot hold turned into its picture (U+2401 for U+0001, ...).
+// "_" when nothing is left.
 QString AttachCopyName(const QString& path);
 
 // A name read from a saved attach value may only name a file inside the application's
