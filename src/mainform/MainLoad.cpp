@@ -179,7 +179,10 @@ void TfrmQuelt::LoadInfo()
         }
 
         Dialogs::message(QStringLiteral("加载文件数据完成"), kCaption, Dialogs::Icon::Information);
+    } catch (const EQueltError& e) {
+        // A conversion error quotes the value it could not read, whatever its length.
+        warn(QuoteForMessage(e.Message()));
     } catch (const std::exception& e) {
-        Dialogs::message(ErrorMessage(e), kCaption, Dialogs::Icon::Warning);
+        warn(QStringLiteral("加载未能完成（%1）。").arg(QuoteForMessage(ErrorMessage(e))));
     }
 }

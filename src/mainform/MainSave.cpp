@@ -263,7 +263,8 @@ void TfrmQuelt::SaveInfo()
         }
 
         if (notSaved.isEmpty() && listError.isEmpty()) {
-            Dialogs::message(QStringLiteral("保存成功，请检查文件 ：\n\r  ") + target.FileName,
+            Dialogs::message(QStringLiteral("保存成功，请检查文件 ：\n\r  ") +
+                                 quoted(target.FileName),
                              kCaption, Dialogs::Icon::Information);
             return;
         }
@@ -273,7 +274,10 @@ void TfrmQuelt::SaveInfo()
         if (!listError.isEmpty())
             text += QStringLiteral("\n保存列表未能更新，“加载”时将找不到该文件：\n  ") + listError;
         warn(text);
+    } catch (const EQueltError& e) {
+        // A conversion error quotes the value it could not read, whatever its length.
+        warn(QuoteForMessage(e.Message()));
     } catch (const std::exception& e) {
-        warn(ErrorMessage(e));
+        warn(QStringLiteral("保存未能完成（%1）。").arg(QuoteForMessage(ErrorMessage(e))));
     }
 }

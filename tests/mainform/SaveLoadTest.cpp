@@ -693,6 +693,15 @@ TEST_F(SaveLoadTest, MessagesQuoteLongPathsShortened)
     EXPECT_LT(onlyMessage().text.size(), 400) << onlyMessage().text.left(500).toStdString();
     EXPECT_TRUE(onlyMessage().text.contains(QuoteForMessage(longPath)));
     EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("已从保存列表中删除")));
+
+    // A value that does not read is quoted shortened too.
+    writeApplication(app("bad/bad.xml"), {{"kySort1", QString(500000, u'9') + u'x'}});
+    writeBytes(listFile(), QFile::encodeName(app("bad/bad.xml")) + "\r\n");
+    load(0);
+    EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
+    EXPECT_LE(onlyMessage().text.size(), 300);
+    EXPECT_TRUE(onlyMessage().text.endsWith(QStringLiteral("9x' is not a valid integer value")))
+        << onlyMessage().text.toStdString();
 }
 
 TEST_F(SaveLoadTest, CodeThatDoesNotDecodeEndsLoad)
