@@ -242,15 +242,18 @@ TEST_F(HostilePlaces, LockOfAKilledInstanceIsTakenOver)
 }
 
 // Chroots and some containers have no /proc: a copy must not need it to name its file.
+// What a copy could use of it is the process's own /proc/self/fd; that folder is covered
+// with an empty one (a sanitizer build reads the rest of /proc to start at all).
 TEST_F(HostilePlaces, CopiesNeedNoProc)
 {
-    const QStringList noProc = {program("unshare"), QStringLiteral("--mount"), QStringLiteral("sh"),
-                                QStringLiteral("-c"),
-                                QStringLiteral("mount -t tmpfs none /proc && exec \"$0\" \"$@\"")};
-    const ChildResult probe =
-        runChild(noProc + QStringList{QStringLiteral("/bin/ls"), QStringLiteral("/proc")});
+    const QStringList noProc = {
+        program("unshare"), QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+        QStringLiteral("mount -t tmpfs none /proc/$$/fd && exec \"$0\" \"$@\"")};
+    const ChildResult probe = runChild(noProc + QStringList{program("sh"), QStringLiteral("-c"),
+                                                            QStringLiteral("ls /proc/$$/fd")});
     if (!probe.exitedWith(0) || !probe.out.trimmed().isEmpty())
-        GTEST_SKIP() << "no mount namespace with an empty /proc here: " << probe.describe();
+        GTEST_SKIP() << "no mount namespace in which /proc/self/fd can be hidden: "
+                     << probe.describe();
 
     QByteArray content(300 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < content.size(); ++i)
