@@ -961,6 +961,24 @@ TEST_F(SaveLoadTest, LinkedAttachmentInALoadedFolderIsNotReadThrough)
               QStringList{"out.xml"});
 }
 
+// An application file that is itself a link is not read through: its line goes, as for
+// any file that no longer loads.
+TEST_F(SaveLoadTest, LinkedApplicationFileIsNotLoaded)
+{
+    writeApplication(app("real/real.xml"), {{"kyName", "stored"}});
+    ASSERT_TRUE(QDir(folder.path()).mkpath("recv"));
+    ASSERT_TRUE(QFile::link(app("real/real.xml"), app("recv/recv.xml")));
+    writeBytes(listFile(), QFile::encodeName(app("recv/recv.xml")) + "\r\n");
+    form->edtKtmc->setText("typed");
+    load(0);
+    EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
+    EXPECT_TRUE(onlyMessage().text.contains(app("recv/recv.xml")))
+        << onlyMessage().text.toStdString();
+    EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("符号链接")));
+    EXPECT_EQ(form->edtKtmc->text(), "typed");
+    EXPECT_EQ(readBytes(listFile()), QByteArray());
+}
+
 // The user's own set-up may go through links: the program's folder, the list and the
 // folder chosen for the save are followed as they are.
 TEST_F(SaveLoadTest, UsersOwnLinkedSetUpKeepsWorking)
