@@ -116,11 +116,12 @@ QString SaveRefusal(const TSaveTarget& target, const TAttachPlan& plan)
     for (const TAttachCopy& copy : plan.Copies) {
         const QString path = target.Folder + copy.Name;
         const plainfile::Entry entry = plainfile::inspect(path);
-        if (entry.kind == plainfile::Kind::Missing)
+        // The source itself (saved in place) is not written over; its copy judges it.
+        if (entry.kind == plainfile::Kind::Missing || plainfile::sameFile(copy.Source, path))
             continue;
         if (entry.kind != plainfile::Kind::Regular)
             refuseKind(path, entry);
-        else if (!own.contains(copy.Name) && !plainfile::sameFile(copy.Source, path))
+        else if (!own.contains(copy.Name))
             foreign << quoted(path);
     }
 

@@ -174,7 +174,10 @@ TEST_F(HostilePlaces, PipeInAReceivedFolderDoesNotHangTheNextSave)
         ASSERT_EQ(run.texts.size(), 2) << run.all().toStdString();
         EXPECT_EQ(run.texts[0], QStringLiteral("加载文件数据完成"));
         EXPECT_EQ(run.icons[1], QStringLiteral("warning"));
-        EXPECT_TRUE(run.texts[1].contains(app(QStringLiteral("recv/p.doc"))))
+        EXPECT_TRUE(run.texts[1].startsWith(QStringLiteral("课题申报信息已保存到文件")))
+            << run.texts[1].toStdString();
+        EXPECT_TRUE(run.texts[1].contains(QStringLiteral("第 2 行“p.doc”：无法读取文件“") +
+                                          app(QStringLiteral("recv/p.doc"))))
             << run.texts[1].toStdString();
     }
     // Saved over the received application itself, the pipe is no file to replace.
