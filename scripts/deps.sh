@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev libx11-dev
   libpugixml-dev
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev libxml2-dev
   fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
   qt6-translations-l10n
   poppler-utils

@@ -1,16 +1,113 @@
 #include "SavedFileList.h"
 
 #include "Errors.h"
+#include "MessageText.h"
+#include "PlainFile.h"
 #include "TextRules.h"
 #include "WholeWrite.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
+#include <QThread>
 
-QStringList ParseSavedFileList(QByteArrayView content)
+#include <cerrno>
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::chrono::milliseconds lockTimeout{10000};
+
+QString quoted(const QString& fileName)
 {
-    QStringList lines;
+    return QuoteForMessage(QDir::toNativeSeparators(fileName));
+}
+
+[[noreturn]] void cannotRead(const QString& fileName, const QString& reason)
+{
+    throw EQueltError(
+        QStringLiteral("无法读取保存列表文件“%1”（%2）。").arg(quoted(fileName), reason));
+}
+
+[[noreturn]] void busy(const QString& fileName, const QString& lockName)
+{
+    throw EQueltError(QStringLiteral("保存列表文件“%1”正由另一个程序更新，等待 %2 秒后仍未能使用"
+                                     "（锁定文件“%3”）。请稍后再试。")
+                          .arg(quoted(fileName))
+                          .arg(lockTimeout.count() / 1000.0)
+                          .arg(quoted(lockName)));
+}
+
+TSavedLines readOpened(const plainfile::Reader& reader, const QString& fileName)
+{
+    QFile file;
+    if (!file.open(reader.handle(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        cannotRead(fileName, file.errorString());
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        cannotRead(fileName, file.errorString());
+    return ParseSavedFileList(content);
+}
+
+// Opens the list for reading; false when there is none yet.
+bool openList(plainfile::Reader& reader, const QString& fileName)
+{
+    if (reader.open(fileName, plainfile::Links::Follow))
+        return true;
+    if (reader.error() == ENOENT)
+        return false;
+    cannotRead(fileName, reader.reason());
+}
+
+// Locks the list file itself, waiting at most the lock timeout. The lock holds only while
+// the path still names the file that was locked: a list replaced meanwhile is opened again.
+bool lockListItself(plainfile::Reader& reader, const QString& fileName)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (!openList(reader, fileName))
+            return false;
+        while (::flock(reader.handle(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                throw EQueltError(QStringLiteral("无法锁定保存列表文件“%1”（%2）。")
+                                      .arg(quoted(fileName), plainfile::systemReason(errno)));
+            if (waited.elapsed() >= lockTimeout.count())
+                busy(fileName, fileName);
+            QThread::msleep(5);
+        }
+        struct stat now;
+        if (::stat(QFile::encodeName(fileName).constData(), &now) == 0 &&
+            now.st_dev == reader.device() && now.st_ino == reader.inode())
+            return true;
+    }
+}
+
+// QLockFile's own wait doubles its pauses up to seconds, so among many instances one can
+// keep missing the moments the lock is free: it is tried again every few milliseconds.
+bool takeLock(QLockFile& lock)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || waited.elapsed() >= lockTimeout.count())
+            return false;
+        QThread::msleep(2 + QRandomGenerator::global()->bounded(8));
+    }
+    return true;
+}
+
+} // namespace
+
+TSavedLines ParseSavedFileList(QByteArrayView content)
+{
+    TSavedLines lines;
     qsizetype start = 0;
     qsizetype i = 0;
     const qsizetype size = content.size();
@@ -20,68 +117,113 @@ QStringList ParseSavedFileList(QByteArrayView content)
             ++i;
             continue;
         }
-        lines << QFile::decodeName(content.sliced(start, i - start).toByteArray());
+        lines << content.sliced(start, i - start).toByteArray();
         // CR LF is one line end; a lone CR or LF is one each.
         i += (c == '\r' && i + 1 < size && content[i + 1] == '\n') ? 2 : 1;
         start = i;
     }
     if (start < size)
-        lines << QFile::decodeName(content.sliced(start).toByteArray());
+        lines << content.sliced(start).toByteArray();
     return lines;
 }
 
-QByteArray FormatSavedFileList(const QStringList& lines)
+QByteArray FormatSavedFileList(const TSavedLines& lines)
 {
     QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += QFile::encodeName(line);
+    for (const QByteArray& line : lines) {
+        bytes += line;
         bytes += "\r\n";
     }
     return bytes;
 }
 
-QStringList ReadSavedFileList(const QString& fileName)
+QString SavedLineText(const QByteArray& line)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EQueltError(QStringLiteral("Cannot open file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EQueltError(QStringLiteral("Cannot read file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    return ParseSavedFileList(content);
+    return QFile::decodeName(line);
 }
 
-void WriteSavedFileList(const QString& fileName, const QStringList& lines)
+QByteArray SavedLineFor(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+TSavedLines ReadSavedFileList(const QString& fileName)
+{
+    plainfile::Reader reader;
+    if (!reader.open(fileName, plainfile::Links::Follow))
+        cannotRead(fileName, reader.reason());
+    return readOpened(reader, fileName);
+}
+
+void WriteSavedFileList(const QString& fileName, const TSavedLines& lines)
 {
     QSaveFile file(fileName);
+    // Where the folder takes no temporary file but the list may be written, it is written
+    // in place rather than not at all.
+    file.setDirectWriteFallback(true);
     const QByteArray bytes = FormatSavedFileList(lines);
-    // QSaveFile writes a temporary beside the list and renames it over only on commit.
-    const bool written =
-        file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteWhole(file, bytes);
-    if (!written || !file.commit())
-        throw EQueltError(QStringLiteral("Cannot create file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // The system's own word for a list nobody may write, not Qt's sentence around it.
+        const QByteArray name = QFile::encodeName(fileName);
+        reason = ::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0
+                     ? plainfile::systemReason(errno)
+                     : file.errorString();
+    } else if (!WriteWhole(file, bytes) || !file.commit()) {
+        reason = file.errorString();
+    }
+    if (!reason.isEmpty())
+        throw EQueltError(
+            QStringLiteral("无法写入保存列表文件“%1”（%2）。").arg(quoted(fileName), reason));
 }
 
-bool AddSavedFile(QStringList& lines, const QString& path)
+bool AddSavedFile(TSavedLines& lines, const QString& path)
 {
     const QString wanted = TrimText(path);
-    for (const QString& line : lines)
-        if (TrimText(line) == wanted)
+    for (const QByteArray& line : lines)
+        if (TrimText(SavedLineText(line)) == wanted)
             return false;
-    lines << path;
+    lines << SavedLineFor(path);
     return true;
 }
 
-bool RemoveSavedFile(QStringList& lines, const QString& path)
+bool RemoveSavedFile(TSavedLines& lines, const QByteArray& line)
 {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].compare(path, Qt::CaseInsensitive) == 0) {
-            lines.removeAt(i);
-            return true;
-        }
+    const qsizetype at = lines.indexOf(line);
+    if (at < 0)
+        return false;
+    lines.removeAt(at);
+    return true;
+}
+
+void UpdateSavedFileList(const QString& fileName, const std::function<bool(TSavedLines&)>& change)
+{
+    const QString lockName = fileName + QStringLiteral(".lock");
+    QLockFile lock(lockName);
+    plainfile::Reader reader;
+    bool listed = false;
+    if (takeLock(lock)) {
+        listed = openList(reader, fileName);
+    } else if (lock.error() == QLockFile::PermissionError) {
+        listed = lockListItself(reader, fileName);
+    } else if (lock.error() == QLockFile::LockFailedError) {
+        busy(fileName, lockName);
+    } else {
+        throw EQueltError(QStringLiteral("无法建立保存列表的锁定文件“%1”。").arg(quoted(lockName)));
     }
-    return false;
+    TSavedLines lines;
+    if (listed)
+        lines = readOpened(reader, fileName);
+    if (change(lines))
+        WriteSavedFileList(fileName, lines);
+}
+
+std::chrono::milliseconds SavedListLockTimeout()
+{
+    return lockTimeout;
+}
+
+void SetSavedListLockTimeout(std::chrono::milliseconds timeout)
+{
+    lockTimeout = timeout;
 }

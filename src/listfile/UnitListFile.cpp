@@ -179,10 +179,11 @@ TfrmListFile::TfrmListFile(QWidget* parent) : QDialog(parent)
     UpdateButtons();
 }
 
-void TfrmListFile::AddFile(const QString& text)
+QTreeWidgetItem* TfrmListFile::AddFile(const QString& text)
 {
     auto* item = new QTreeWidgetItem(lvwList, {text});
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
+    return item;
 }
 
 QTreeWidgetItem* TfrmListFile::SelectedItem() const
@@ -206,15 +207,17 @@ void TfrmListFile::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-bool SelectListFile(const QString& comment, QString& path)
+bool SelectListFile(const QString& comment, QString& path, QByteArray* chosenLine)
 {
     TfrmListFile dialog;
     dialog.hedSubjectInfo->SetComment({comment});
 
-    const QStringList lines = ReadSavedFileList(path);
-    for (const QString& line : lines)
-        if (!TrimText(line).isEmpty())
-            dialog.AddFile(line);
+    const TSavedLines lines = ReadSavedFileList(path);
+    for (const QByteArray& line : lines) {
+        const QString text = SavedLineText(line);
+        if (!TrimText(text).isEmpty())
+            dialog.AddFile(text)->setData(0, Qt::UserRole, line);
+    }
     // The raw count: a list of blank lines still opens the chooser, empty.
     if (lines.isEmpty()) {
         Dialogs::message(QStringLiteral("没有需要选择的文件！"), QStringLiteral("提示"),
@@ -228,5 +231,7 @@ bool SelectListFile(const QString& comment, QString& path)
     if (!selected)
         return false;
     path = selected->text(0);
+    if (chosenLine)
+        *chosenLine = selected->data(0, Qt::UserRole).toByteArray();
     return true;
 }

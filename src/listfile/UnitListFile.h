@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
@@ -48,7 +49,7 @@ public:
     explicit TfrmListFile(QWidget* parent = nullptr);
 
     // Adds a row showing text as it is.
-    void AddFile(const QString& text);
+    QTreeWidgetItem* AddFile(const QString& text);
     // The selected row, or nullptr.
     QTreeWidgetItem* SelectedItem() const;
 
@@ -68,5 +69,6 @@ private:
 // Shows the saved-file list at path in the chooser, with comment in its header. True with
 // path set to the chosen line when the user picks a row and presses OK; false otherwise,
 // path unchanged. An empty list is reported to the user and shows no chooser. Throws
-// EQueltError when the list cannot be read.
-bool SelectListFile(const QString& comment, QString& path);
+// EQueltError when the list cannot be read. chosenLine, when given, gets the chosen line's
+// bytes as the list holds them.
+bool SelectListFile(const QString& comment, QString& path, QByteArray* chosenLine = nullptr);

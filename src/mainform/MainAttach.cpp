@@ -5,10 +5,13 @@
 #include "Dialogs.h"
 #include "Errors.h"
 #include "FileCopy.h"
+#include "MessageText.h"
+#include "PlainFile.h"
 #include "TextRules.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include "Buttons.h"
 #include "Combos.h"
@@ -48,6 +51,14 @@ void BrowseAttachment(TfrmQuelt* form, TdxButton* sender)
     if (chosen.isEmpty())
         return;
     const QString path = QDir::toNativeSeparators(chosen);
+    // Only a regular file can travel: a pipe or a device would hang or fill the save.
+    plainfile::Reader file;
+    if (!file.open(path, plainfile::Links::Follow)) {
+        Dialogs::message(
+            QStringLiteral("不能把“%1”作为附件（%2）。").arg(QuoteForMessage(path), file.reason()),
+            QStringLiteral("提示"), Dialogs::Icon::Warning);
+        return;
+    }
     QStringList& list = *form->FAttachList;
 
     if (TrimText(name) == u"btnLl") {
@@ -158,8 +169,39 @@ void TfrmQuelt::btnLlClick(TdxButton* sender)
 QString TfrmQuelt::CopyAttachFile(const QString& path)
 {
     const QString name = AttachCopyName(path);
+    // A file inside an application folder (the one loaded, the one saved to) is read only
+    // as itself, never through a link planted there.
+    const QString from = QDir::cleanPath(QFileInfo(path).absolutePath());
+    const bool inApplicationFolder =
+        from == QDir::cleanPath(FSaveFolder) ||
+        (!FLoadedFolder.isEmpty() && from == QDir::cleanPath(FLoadedFolder));
     QString error;
-    if (!CopyFileReplacing(path, FSaveFolder + name, &error))
-        FFailedCopies << path;
+    if (!CopyFileReplacing(path, FSaveFolder + name, &error,
+                           inApplicationFolder ? plainfile::Links::Refuse
+                                               : plainfile::Links::Follow))
+        FFailedCopies << error;
     return name;
+}
+
+QStringList TfrmQuelt::AttachRowTexts() const
+{
+    // One pass over the panel: thousands of rows are looked up in linear time.
+    QStringList texts(FAttachRow > 0 ? FAttachRow : 1);
+    texts[0] = edtAttach->text();
+    QList<bool> found(texts.size(), false);
+    const QString prefix = QStringLiteral("edtAttach");
+    for (QObject* child : FlatPanel1->children()) {
+        const QString name = child->objectName();
+        if (name.size() <= prefix.size() || !name.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        bool isNumber = false;
+        const int row = QStringView(name).sliced(prefix.size()).toInt(&isNumber);
+        if (!isNumber || row < 1 || row >= texts.size() || found[row])
+            continue;
+        if (auto* edit = qobject_cast<TFlatEdit*>(child)) {
+            texts[row] = edit->text();
+            found[row] = true;
+        }
+    }
+    return texts;
 }

@@ -2,21 +2,59 @@
 #include "UnitMain.h"
 
 #include "AttachValue.h"
+#include "Cp936.h"
 #include "Dialogs.h"
 #include "Errors.h"
+#include "MessageText.h"
+#include "PlainFile.h"
 #include "SavedFileList.h"
+#include "TextRules.h"
 #include "UnitListFile.h"
 #include "UnitXML.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+
+#include <memory>
 
 #include "Combos.h"
 #include "FlatEdit.h"
 #include "Memos.h"
+#include "Panels.h"
 
 namespace {
 
 const QString kCaption = QStringLiteral("提示");
+
+// Bounds no real application reaches: beyond them a file would take gigabytes in the
+// window's text layout. The document layer itself takes larger files.
+constexpr qint64 kFileLimit = 64LL << 20;
+constexpr qint64 kValueLimit = 1LL << 20; // in code page 936 bytes
+
+void warn(const QString& text)
+{
+    Dialogs::message(text, kCaption, Dialogs::Icon::Warning);
+}
+
+QString quoted(const QString& path)
+{
+    return QuoteForMessage(QDir::toNativeSeparators(path));
+}
+
+// Why the application file must not go into the window even though it may load; or nothing.
+QString BoundRefusal(const QString& path, const TOperateXML& document)
+{
+    const TXMLRecords& records = document.Records();
+    for (qsizetype i = 0; i < records.Count(); ++i) {
+        const TXMLRecord& record = records.Items(i);
+        if (cp936::byteLength(record.Value) > kValueLimit)
+            return QStringLiteral("文件 ：\n  %1\n中“%2”的内容超过 1 MB 的上限，"
+                                  "课题申报信息不会有这么长。未加载该文件，表单未作改动。")
+                .arg(quoted(path), QuoteForMessage(record.Key));
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -26,21 +64,63 @@ void TfrmQuelt::LoadInfo()
         return; // the window is closing
     try {
         const QString listFile = SavedListFile();
-        QStringList lines = ReadSavedFileList(listFile);
-
-        QString chosen = listFile;
-        if (!SelectListFile(QStringLiteral("加载以前所保存的课题申报信息"), chosen))
-            return;
-
-        if (!FXML->LoadFromFile(chosen)) {
-            // A file that no longer loads leaves the list.
-            if (!lines.isEmpty()) {
-                RemoveSavedFile(lines, chosen);
-                WriteSavedFileList(listFile, lines);
-            }
-            Dialogs::message(FXML->ErrorText(), kCaption, Dialogs::Icon::Warning);
+        try {
+            ReadSavedFileList(listFile);
+        } catch (const EQueltError& e) {
+            warn(e.Message() + QStringLiteral("\n未加载任何文件。"));
             return;
         }
+
+        QString chosen = listFile;
+        QByteArray chosenLine;
+        if (!SelectListFile(QStringLiteral("加载以前所保存的课题申报信息"), chosen, &chosenLine))
+            return;
+        // Blanks around a listed path are not part of it.
+        const QString path = TrimText(chosen);
+
+        // The file is looked at without blocking on a pipe, and inside its folder no link
+        // is read through.
+        QString failure;
+        {
+            plainfile::Reader file;
+            if (!file.open(path, plainfile::Links::Refuse)) {
+                failure = file.reason();
+            } else if (file.size() > kFileLimit) {
+                warn(QStringLiteral("文件 ：\n  %1\n超过 64 MB 的上限，课题申报文件不会这么大。"
+                                    "未加载该文件，表单未作改动。")
+                         .arg(quoted(path)));
+                return;
+            }
+        }
+        auto loaded = std::make_unique<TOperateXML>();
+        if (failure.isEmpty() && !loaded->LoadFromFile(path))
+            failure = loaded->ErrorText();
+        if (!failure.isEmpty()) {
+            // A file that no longer loads leaves the list: its own line, exactly.
+            QString text = QStringLiteral("未能加载文件 ：\n  %1\n（%2）\n表单未作改动。")
+                               .arg(quoted(path), QuoteForMessage(failure));
+            try {
+                bool removed = false;
+                UpdateSavedFileList(listFile, [&](TSavedLines& lines) {
+                    removed = RemoveSavedFile(lines, chosenLine);
+                    return removed;
+                });
+                if (removed)
+                    text += QStringLiteral("该文件已从保存列表中删除。");
+            } catch (const EQueltError& e) {
+                text += QStringLiteral("\n保存列表未能更新：\n  ") + e.Message();
+            }
+            warn(text);
+            return;
+        }
+        const QString refusal = BoundRefusal(path, *loaded);
+        if (!refusal.isEmpty()) {
+            warn(refusal);
+            return;
+        }
+        delete FXML;
+        FXML = loaded.release();
+        FLoadedFolder = QFileInfo(path).absolutePath();
 
         DecodeKey(QStringLiteral("kySort1"), FXML->GetValue(QStringLiteral("kySort1")));
         FocusByProgram(cbKtlb1);
@@ -72,23 +152,38 @@ void TfrmQuelt::LoadInfo()
         edtAttach->setText(parts.first());
         // Each restored name gets its file in the loaded application's folder, at the
         // position of its row; rows from before the load keep their texts but no file.
-        // A name that is not a bare file name is shown but never becomes a path.
+        // A name that is not a bare file name is shown but never becomes a path. The first
+        // row may hold typed text alone: it gets a file only when one of that name is there.
         FAttachList->clear();
         for (int i = 0; i < FAttachRow; ++i)
             FAttachList->append(QString());
-        (*FAttachList)[0] = AttachSourcePath(chosen, parts.first());
+        const QString first = AttachSourcePath(path, parts.first());
+        if (!first.isEmpty() && plainfile::inspect(first).kind != plainfile::Kind::Missing)
+            (*FAttachList)[0] = first;
+        // Rows shown one by one while the pointer rests over the window each walk all rows
+        // before them; created under the hidden sheet, they are shown together with it.
+        const bool hideSheet = parts.size() > 1 && FlatPanel1->isVisible();
+        if (hideSheet)
+            FlatPanel1->hide();
         for (qsizetype i = 1; i < parts.size(); ++i) {
             if (!AddAttachRow(parts[i]))
                 continue;
             const int row = FAttachRow - 1;
             while (FAttachList->size() <= row)
                 FAttachList->append(QString());
-            (*FAttachList)[row] = AttachSourcePath(chosen, parts[i]);
+            (*FAttachList)[row] = AttachSourcePath(path, parts[i]);
+        }
+        if (hideSheet) {
+            FlatPanel1->show();
+            FocusByProgram(cbKtlb1);
         }
 
-        FSaved = TSavedState{FormValues(), chosen, QFileInfo(chosen).lastModified()};
+        FSaved = TSavedState{FormValues(), path, QFileInfo(path).lastModified()};
         Dialogs::message(QStringLiteral("加载文件数据完成"), kCaption, Dialogs::Icon::Information);
+    } catch (const EQueltError& e) {
+        // A conversion error quotes the value it could not read, whatever its length.
+        warn(QuoteForMessage(e.Message()));
     } catch (const std::exception& e) {
-        Dialogs::message(ErrorMessage(e), kCaption, Dialogs::Icon::Warning);
+        warn(QStringLiteral("加载未能完成（%1）。").arg(QuoteForMessage(ErrorMessage(e))));
     }
 }

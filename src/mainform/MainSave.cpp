@@ -5,6 +5,8 @@
 #include "AttachValue.h"
 #include "Dialogs.h"
 #include "Errors.h"
+#include "MessageText.h"
+#include "PlainFile.h"
 #include "SavePaths.h"
 #include "SavedFileList.h"
 #include "TextRules.h"
@@ -12,6 +14,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+
+#include <cerrno>
+
+#include <sys/stat.h>
 
 #include "Combos.h"
 #include "FlatEdit.h"
@@ -21,9 +28,115 @@ namespace {
 
 const QString kCaption = QStringLiteral("提示");
 
+constexpr qsizetype kListedAtMost = 20; // lines of one message that name files
+
 void warn(const QString& text)
 {
     Dialogs::message(text, kCaption, Dialogs::Icon::Warning);
+}
+
+QString quoted(const QString& path)
+{
+    return QuoteForMessage(QDir::toNativeSeparators(path));
+}
+
+// "第 n 行“name”：", rows counted from 1 as the user sees them.
+QString rowLabel(qsizetype row, const QString& text)
+{
+    return QStringLiteral("第 %1 行“%2”：").arg(row + 1).arg(QuoteForMessage(TrimText(text)));
+}
+
+// Lines of a message, indented; a long list is cut short with the number left out.
+QString listed(const QStringList& lines)
+{
+    QStringList shown = lines.mid(0, kListedAtMost);
+    if (lines.size() > kListedAtMost)
+        shown << QStringLiteral("……另有 %1 项").arg(lines.size() - kListedAtMost);
+    return QStringLiteral("  ") + shown.join(QStringLiteral("\n  "));
+}
+
+// Why a save into target with plan must not begin, or nothing. A save replaces only files
+// of this application: its application file and the copies that the application file
+// already there names; no two files of the save may share a name where letter case is
+// ignored; and nothing inside the save folder is written through a symbolic link.
+QString SaveRefusal(const TSaveTarget& target, const TAttachPlan& plan)
+{
+    const QString fileName = FileNamePart(QDir::fromNativeSeparators(target.FileName));
+    const QList<QList<qsizetype>> clashes = FindNameClashes(fileName, plan.Copies);
+    if (!clashes.isEmpty()) {
+        QStringList lines;
+        for (const QList<qsizetype>& group : clashes) {
+            QStringList names;
+            for (const qsizetype i : group)
+                names << (i < 0 ? QStringLiteral("课题申报文件“%1”").arg(QuoteForMessage(fileName))
+                                : QStringLiteral("附件“%1”（%2）")
+                                      .arg(QuoteForMessage(plan.Copies[i].Name),
+                                           quoted(plan.Copies[i].Source)));
+            lines << names.join(QStringLiteral("、"));
+        }
+        return QStringLiteral("以下文件在保存文件夹中同名（不区分大小写），不能一同保存，"
+                              "请先改名：\n") +
+               listed(lines);
+    }
+
+    const QFileInfo folder(target.Folder);
+    if (folder.exists() && !folder.isDir())
+        return QStringLiteral("保存文件夹“%1”的位置已有同名文件，不能建立文件夹。")
+            .arg(quoted(target.Folder));
+    if (!folder.exists())
+        return QString(); // a new folder holds nothing to protect
+
+    QStringList links;
+    QStringList others;
+    QStringList foreign;
+    const auto refuseKind = [&](const QString& path, const plainfile::Entry& entry) {
+        if (entry.kind == plainfile::Kind::Link)
+            links << quoted(path);
+        else if (entry.kind == plainfile::Kind::Unknown)
+            others << quoted(path) +
+                          QStringLiteral("（%1）").arg(plainfile::systemReason(entry.error));
+        else
+            others << quoted(path) + QStringLiteral("（%1）").arg(plainfile::notRegularReason());
+    };
+
+    QSet<QString> own;
+    const plainfile::Entry application = plainfile::inspect(target.FileName);
+    if (application.kind == plainfile::Kind::Regular) {
+        TOperateXML existing;
+        if (existing.LoadFromFile(target.FileName)) {
+            QStringList parts;
+            SplitText(QStringLiteral(";"), existing.GetValue(QStringLiteral("attach")), parts);
+            for (const QString& part : std::as_const(parts))
+                if (IsSafeAttachName(part))
+                    own.insert(part);
+        }
+    } else if (application.kind != plainfile::Kind::Missing) {
+        refuseKind(target.FileName, application);
+    }
+    for (const TAttachCopy& copy : plan.Copies) {
+        const QString path = target.Folder + copy.Name;
+        const plainfile::Entry entry = plainfile::inspect(path);
+        // The source itself (saved in place) is not written over; its copy judges it.
+        if (entry.kind == plainfile::Kind::Missing || plainfile::sameFile(copy.Source, path))
+            continue;
+        if (entry.kind != plainfile::Kind::Regular)
+            refuseKind(path, entry);
+        else if (!own.contains(copy.Name))
+            foreign << quoted(path);
+    }
+
+    QStringList reasons;
+    if (!links.isEmpty())
+        reasons << QStringLiteral("保存文件夹中的以下项目是符号链接，不能经由它写入：\n") +
+                       listed(links);
+    if (!others.isEmpty())
+        reasons << QStringLiteral("保存文件夹中的以下项目不是普通文件，不能写入：\n") +
+                       listed(others);
+    if (!foreign.isEmpty())
+        reasons << QStringLiteral(
+                       "保存文件夹中已有以下不属于本课题申报的文件，保存会将其覆盖：\n") +
+                       listed(foreign);
+    return reasons.join(u'\n');
 }
 
 } // namespace
@@ -71,9 +184,14 @@ void TfrmQuelt::SaveInfo()
         }
 
         const TSaveTarget target = SaveTargetFor(chosen);
-        // One level; a failure shows up when the document is written.
-        if (!QFileInfo(target.Folder).isDir())
-            QDir().mkdir(target.Folder);
+        // Without a stem the chosen folder itself would become the save folder, and the
+        // attachments would land among whatever lies there.
+        if (target.Stem.isEmpty()) {
+            warn(QStringLiteral("文件名“%1”在第一个“.”之前没有内容，不能用作保存文件夹的名称，"
+                                "请另取文件名。未保存任何文件。")
+                     .arg(QuoteForMessage(FileNamePart(QDir::fromNativeSeparators(chosen)))));
+            return;
+        }
 
         for (const char* key : {"kySort1", "kySort2", "Place", "itemLevel"}) {
             const QString k = QString::fromLatin1(key);
@@ -97,36 +215,74 @@ void TfrmQuelt::SaveInfo()
         FXML->SetValue(QStringLiteral("cellphone"), cellphone->text());
         FXML->SetValue(QStringLiteral("schoolrecord"), EncodeKey(QStringLiteral("schoolrecord")));
 
-        FSaveFolder = target.Folder;
-        FFailedCopies.clear();
-        const TAttachPlan plan = PlanAttachments(edtAttach->text(), *FAttachList);
-        for (const QString& source : plan.Copies)
-            CopyAttachFile(source);
+        const QStringList rowTexts = AttachRowTexts();
+        const TAttachPlan plan = PlanAttachments(rowTexts, *FAttachList);
         FXML->SetValue(QStringLiteral("attach"), plan.Value);
 
+        // Everything that could stop the save is looked at before anything is written.
+        const QString refusal = SaveRefusal(target, plan);
+        if (!refusal.isEmpty()) {
+            warn(refusal + QStringLiteral("\n未保存任何文件。"));
+            return;
+        }
+        if (!QFileInfo(target.Folder).isDir() &&
+            ::mkdir(QFile::encodeName(target.Folder).constData(), 0777) != 0) {
+            warn(QStringLiteral("无法建立保存文件夹“%1”（%2）。未保存任何文件。")
+                     .arg(quoted(target.Folder), plainfile::systemReason(errno)));
+            return;
+        }
+
+        // The application file first: a save that cannot write it leaves no attachment
+        // copies behind that a later save would have to take for someone else's files.
         if (!FXML->SaveToFile(target.FileName)) {
-            warn(FXML->ErrorText());
+            warn(QStringLiteral("课题申报信息未能保存到文件 ：\n  %1\n（%2）\n未保存任何文件。")
+                     .arg(quoted(target.FileName), QuoteForMessage(FXML->ErrorText())));
             return;
         }
         FSaved =
             TSavedState{FormValues(), target.FileName, QFileInfo(target.FileName).lastModified()};
 
-        const QString listFile = SavedListFile();
-        QStringList lines;
-        if (QFileInfo::exists(listFile))
-            lines = ReadSavedFileList(listFile);
-        AddSavedFile(lines, target.FileName);
-        WriteSavedFileList(listFile, lines);
+        FSaveFolder = target.Folder;
+        FFailedCopies.clear();
+        for (const TAttachCopy& copy : plan.Copies) {
+            const qsizetype failed = FFailedCopies.size();
+            CopyAttachFile(copy.Source);
+            if (FFailedCopies.size() > failed)
+                FFailedCopies.last() =
+                    rowLabel(copy.Row, rowTexts.value(copy.Row)) + FFailedCopies.last();
+        }
+        QStringList notSaved = FFailedCopies;
+        for (const qsizetype row : plan.Unsaved)
+            notSaved << rowLabel(row, rowTexts.value(row)) +
+                            QStringLiteral(
+                                "没有可保存的文件（加载前添加的行，或所载名称不是文件名）。");
 
-        if (!FFailedCopies.isEmpty()) {
-            warn(QStringLiteral("文件已保存，但以下附件未能复制：\n  ") +
-                 FFailedCopies.join(QStringLiteral("\n  ")) +
-                 QStringLiteral("\n请检查文件 ：\n  ") + target.FileName);
+        QString listError;
+        try {
+            UpdateSavedFileList(SavedListFile(), [&target](TSavedLines& lines) {
+                AddSavedFile(lines, target.FileName);
+                return true;
+            });
+        } catch (const EQueltError& e) {
+            listError = e.Message();
+        }
+
+        if (notSaved.isEmpty() && listError.isEmpty()) {
+            Dialogs::message(QStringLiteral("保存成功，请检查文件 ：\n\r  ") +
+                                 quoted(target.FileName),
+                             kCaption, Dialogs::Icon::Information);
             return;
         }
-        Dialogs::message(QStringLiteral("保存成功，请检查文件 ：\n\r  ") + target.FileName,
-                         kCaption, Dialogs::Icon::Information);
+        QString text = QStringLiteral("课题申报信息已保存到文件 ：\n  ") + quoted(target.FileName);
+        if (!notSaved.isEmpty())
+            text += QStringLiteral("\n但以下附件未能保存：\n") + listed(notSaved);
+        if (!listError.isEmpty())
+            text += QStringLiteral("\n保存列表未能更新，“加载”时将找不到该文件：\n  ") + listError;
+        warn(text);
+    } catch (const EQueltError& e) {
+        // A conversion error quotes the value it could not read, whatever its length.
+        warn(QuoteForMessage(e.Message()));
     } catch (const std::exception& e) {
-        warn(ErrorMessage(e));
+        warn(QStringLiteral("保存未能完成（%1）。").arg(QuoteForMessage(ErrorMessage(e))));
     }
 }

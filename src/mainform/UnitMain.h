@@ -102,10 +102,14 @@ public:
     bool AddAttachRow(const QString& text);
     void dxButton1Click();
     void btnLlClick(TdxButton* sender);
-    // Copies into FSaveFolder; a copy that fails is added to FFailedCopies.
+    // Copies into FSaveFolder; a copy that fails adds its reason to FFailedCopies.
     QString CopyAttachFile(const QString& path);
     QString FSaveFolder;       // the running save's folder, ending with a separator
-    QStringList FFailedCopies; // attachments the running save could not copy
+    QStringList FFailedCopies; // why each attachment the running save could not copy failed
+    // The text of every attachment row: the first row's, then row 1's, 2's, ...
+    QStringList AttachRowTexts() const;
+    // Folder of the application last loaded: its files are read without following links.
+    QString FLoadedFolder;
 
     // --- save and load (MainSave.cpp, MainLoad.cpp) ---
     void SaveInfo();

@@ -66,17 +66,17 @@ TEST_F(BadListFile, BinaryJunkReadsAsLinesAndIsOffered)
     const QByteArray bytes = junk(random, 256 * 1024);
     ASSERT_TRUE(writeBytes(listFile(), bytes));
 
-    const QStringList lines = ReadSavedFileList(listFile());
+    const TSavedLines lines = ReadSavedFileList(listFile());
     EXPECT_EQ(lines.size(), lineCount(bytes));
-    for (const QString& line : lines)
-        ASSERT_FALSE(line.contains(u'\r') || line.contains(u'\n'));
-    // Written and read again, the lines stay the lines.
+    for (const QByteArray& line : lines)
+        ASSERT_FALSE(line.contains('\r') || line.contains('\n'));
+    // Written and read again, the lines stay the lines, byte for byte.
     EXPECT_EQ(ParseSavedFileList(FormatSavedFileList(lines)), lines);
 
     QStringList offered;
-    for (const QString& line : lines)
-        if (!TrimText(line).isEmpty())
-            offered << line;
+    for (const QByteArray& line : lines)
+        if (!TrimText(SavedLineText(line)).isEmpty())
+            offered << SavedLineText(line);
     QStringList shown;
     QString path;
     ASSERT_TRUE(select(listFile(), path, [&](const QStringList& rows) {
@@ -90,7 +90,7 @@ TEST_F(BadListFile, BinaryJunkReadsAsLinesAndIsOffered)
 TEST_F(BadListFile, AHundredThousandLinesAreReadAndOffered)
 {
     constexpr qsizetype Lines = 100000;
-    const QStringList paths = faultdata::listLines(Lines, u'A');
+    const TSavedLines paths = faultdata::listLines(Lines, u'A');
     ASSERT_TRUE(writeBytes(listFile(), FormatSavedFileList(paths)));
 
     QElapsedTimer timer;
@@ -106,39 +106,46 @@ TEST_F(BadListFile, AHundredThousandLinesAreReadAndOffered)
     }));
     const qint64 chooserMs = timer.elapsed();
     EXPECT_EQ(shownRows, Lines);
-    EXPECT_EQ(path, paths.last());
+    EXPECT_EQ(path, SavedLineText(paths.last()));
     std::printf("reading took %lld ms, the chooser %lld ms\n", static_cast<long long>(readMs),
                 static_cast<long long>(chooserMs));
     EXPECT_LT(readMs + chooserMs, 60000);
 }
 
 // The load flow over a junk list: the chosen line does not load, so it goes from the list
-// with a warning, and every other line stays. Lines that are not UTF-8 cannot be held by a
-// QString path and are left out of the junk here.
+// with a warning, and every other line stays byte for byte, those that are no valid UTF-8
+// (and so no path a QString can hold) included.
 TEST_F(BadListFile, LoadOfAJunkLineDropsOnlyThatLine)
 {
     std::mt19937_64 random = randomEngine();
     QByteArray bytes;
     for (int i = 0; i < 2000; ++i) {
-        QByteArray line = QString::fromUtf8(junk(random, 60)).toUtf8();
+        QByteArray line = junk(random, 60);
         line.replace('\r', ' ').replace('\n', ' ');
         bytes += line + (i % 3 == 0 ? "\n" : "\r\n");
     }
     ASSERT_TRUE(writeBytes(listFile(), bytes));
-    const QStringList before = ReadSavedFileList(listFile());
+    const TSavedLines before = ReadSavedFileList(listFile());
+    ASSERT_EQ(before.size(), 2000);
+    // The chooser's rows stand for the lines that are not blank.
+    QList<qsizetype> lineOfRow;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        if (!TrimText(SavedLineText(before[i])).isEmpty())
+            lineOfRow << i;
 
-    QString picked;
+    qsizetype picked = -1;
     load([&](const QStringList& rows) {
-        picked = rows[rows.size() / 3];
+        EXPECT_EQ(rows.size(), lineOfRow.size());
+        picked = lineOfRow[rows.size() / 3];
         return int(rows.size() / 3);
     });
+    ASSERT_GE(picked, 0);
     const Dialogs::Message shown = onlyMessage();
     EXPECT_EQ(shown.caption, QStringLiteral("提示"));
     EXPECT_EQ(shown.icon, Dialogs::Icon::Warning);
-    EXPECT_EQ(shown.text, form->FXML->ErrorText());
-    QStringList expected = before;
-    ASSERT_TRUE(RemoveSavedFile(expected, picked));
-    EXPECT_EQ(ReadSavedFileList(listFile()), expected);
+    EXPECT_TRUE(shown.text.startsWith(QStringLiteral("未能加载文件"))) << shown.text.toStdString();
+    TSavedLines expected = before;
+    expected.removeAt(picked);
     EXPECT_EQ(readBytes(listFile()), FormatSavedFileList(expected));
 }
 

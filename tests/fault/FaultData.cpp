@@ -48,15 +48,16 @@ QByteArray emptyApplication(qsizetype count)
     return encoder.encode(xml);
 }
 
-QStringList listLines(qsizetype count, QChar version)
+QList<QByteArray> listLines(qsizetype count, QChar version)
 {
-    QStringList lines;
+    QList<QByteArray> lines;
     lines.reserve(count);
     for (qsizetype i = 0; i < count; ++i)
         lines << QStringLiteral("/home/申报人/课题%1/%2-%3(单位).xml")
                      .arg(version)
                      .arg(i)
-                     .arg(version);
+                     .arg(version)
+                     .toUtf8();
     return lines;
 }
 

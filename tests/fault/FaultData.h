@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +19,7 @@ QString recordValue(qsizetype index, QChar version);
 // A GB2312 document of count records in the template's shape, every value empty.
 QByteArray emptyApplication(qsizetype count);
 
-// A saved-file list of count paths in the given version.
-QStringList listLines(qsizetype count, QChar version);
+// A saved-file list of count paths in the given version, as the lines of its file.
+QList<QByteArray> listLines(qsizetype count, QChar version);
 
 } // namespace faultdata

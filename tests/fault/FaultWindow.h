@@ -8,11 +8,15 @@
 #include "Combos.h"
 #include "DateTimePicker.h"
 #include "FaultFiles.h"
+#include "FilledForm.h"
 #include "FlatEdit.h"
 #include "Memos.h"
+#include "PlainFile.h"
+#include "SavePaths.h"
 #include "ScriptedDialogs.h"
 #include "UnitListFile.h"
 #include "Views.h"
+#include "WellFormed.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,38 +50,7 @@ protected:
     QString listFile() const { return app(QStringLiteral("SavePath.txt")); }
 
     // Every required field, so that the save gets past validation.
-    void fillForm()
-    {
-        form->cbKtlb1->SetItemIndex(0);
-        form->cbKtlb1Change();
-        form->cbktlb2->SetItemIndex(2);
-        form->CityName->SetItemIndex(3);
-        form->cbItemLevel->SetItemIndex(1);
-        form->schoolrecordcomb->SetItemIndex(2);
-        form->dtpTbrq->SetDate(QDate(2010, 6, 7));
-        const std::pair<TFlatEdit*, const char16_t*> texts[] = {
-            {form->edtKtmc, u"水污染治理研究"},
-            {form->edtSbdw, u"环保所"},
-            {form->edtFdbr, u"王五"},
-            {form->edtFddbrdh, u"025-1234"},
-            {form->edtDwdz, u"南京市北京路1号"},
-            {form->edtDwdzyb, u"210000"},
-            {form->edtKtfzr, u"张三"},
-            {form->edtZgbm, u"环保厅"},
-            {form->edtZC, u"研究员"},
-            {form->edtZw, u"所长"},
-            {form->edtZtr, u"12.5"},
-            {form->edtSqjf, u"10"},
-            {form->edtDh, u"025-5678"},
-            {form->edtEmail, u"z@example.org"},
-            {form->selfFina, u"2.5"},
-            {form->cellphone, u"13900000000"},
-        };
-        for (const auto& [edit, text] : texts)
-            edit->setText(QString::fromUtf16(text));
-        form->meXmyjnr->SetText(QStringLiteral("研究内容"));
-        form->meTjcg->SetText(QStringLiteral("研究报告"));
-    }
+    void fillForm() { FillCompleteForm(*form); }
 
     // Runs Save with the save dialog answering chosen.
     void save(const QString& chosen)
@@ -87,6 +60,11 @@ protected:
         QTest::mouseClick(form->tbnSave, Qt::LeftButton);
         EXPECT_TRUE(dialogs.saveFiles.empty()) << "the save dialog was not shown";
         dialogs.saveFiles.clear();
+        // What a save writes must read the same in another XML reader.
+        const QString written = SaveTargetFor(chosen).FileName;
+        if (plainfile::inspect(written).kind == plainfile::Kind::Regular) {
+            EXPECT_TRUE(IsWellFormedXml(written));
+        }
     }
 
     // Answers the next chooser: pick gets its rows and gives the one to choose (-1: cancel).

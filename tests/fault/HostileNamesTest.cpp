@@ -12,10 +12,14 @@
 #include "Buttons.h"
 #include "Panels.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace faultfiles;
 
@@ -153,6 +157,9 @@ TEST(AttachCopyName, IsWhatTheAttachValueGivesBack)
         {u"/d/;", u"；"},
         {u"/d/ 	 ", u"_"},
         {u"/d/..", u".."},
+        // What XML 1.0 cannot hold, even as a reference, becomes the character's picture.
+        {u"/d/a\u0001b\u000b\u001f\tc\u0002", u"a\u2401b\u240b\u241f\tc"},
+        {u"/d/\u0001", u"_"},
     };
     for (const auto& [path, name] : cases) {
         const QString copyName = AttachCopyName(QString::fromUtf16(path));
@@ -186,20 +193,18 @@ TEST(LongAttachValue, SplitsIntoEveryPart)
 // with one row per name, in order, each pointing at its file.
 class LongAttachLoad : public FaultWindow
 {
-};
-
-TEST_F(LongAttachLoad, EveryPartBecomesARow)
-{
-    constexpr int Parts = 10000;
-    const QString saveFolder = app(QStringLiteral("多附件"));
-    ASSERT_TRUE(QDir().mkdir(saveFolder));
-    QStringList names;
-    for (int i = 0; i < Parts; ++i)
-        names << QStringLiteral("附件%1.txt").arg(i);
-    const QString file = saveFolder + QStringLiteral("/多附件.xml");
+protected:
+    // An application in folder name of the application folder with count attachment names.
+    QString writeApplication(const QString& name, int count, QStringList* names = nullptr)
     {
+        const QString saveFolder = app(name);
+        EXPECT_TRUE(QDir().mkpath(saveFolder));
+        QStringList parts;
+        for (int i = 0; i < count; ++i)
+            parts << QStringLiteral("附件%1.txt").arg(i);
+        const QString file = saveFolder + u'/' + name + QStringLiteral(".xml");
         TOperateXML document;
-        ASSERT_TRUE(document.LoadFromFile(app(QStringLiteral("Quelt.xml"))));
+        EXPECT_TRUE(document.LoadFromFile(app(QStringLiteral("Quelt.xml"))));
         for (const auto& [key, value] : {std::pair{"kySort1", "01"},
                                          {"kySort2", "0100"},
                                          {"schoolrecord", "00"},
@@ -207,18 +212,35 @@ TEST_F(LongAttachLoad, EveryPartBecomesARow)
                                          {"Place", "1371"},
                                          {"itemLevel", "0"}})
             document.SetValue(QLatin1String(key), QLatin1String(value));
-        document.SetValue(QStringLiteral("attach"), names.join(u';'));
-        ASSERT_TRUE(document.SaveToFile(file)) << document.ErrorText().toStdString();
+        document.SetValue(QStringLiteral("attach"), parts.join(u';'));
+        EXPECT_TRUE(document.SaveToFile(file)) << document.ErrorText().toStdString();
+        if (names)
+            *names = parts;
+        return file;
     }
-    ASSERT_TRUE(writeBytes(listFile(), QFile::encodeName(file) + "\r\n"));
 
-    QElapsedTimer timer;
-    timer.start();
-    load([](const QStringList& rows) { return rows.size() == 1 ? 0 : -1; });
-    const qint64 ms = timer.elapsed();
+    // Milliseconds a load of file takes in a new window.
+    qint64 timedLoad(const QString& file)
+    {
+        EXPECT_TRUE(writeBytes(listFile(), QFile::encodeName(file) + "\r\n"));
+        QElapsedTimer timer;
+        timer.start();
+        load([](const QStringList& rows) { return rows.size() == 1 ? 0 : -1; });
+        const qint64 ms = timer.elapsed();
+        EXPECT_EQ(onlyMessage().text, QStringLiteral("加载文件数据完成"));
+        return ms;
+    }
+};
+
+TEST_F(LongAttachLoad, EveryPartBecomesARow)
+{
+    constexpr int Parts = 10000;
+    QStringList names;
+    const QString file = writeApplication(QStringLiteral("多附件"), Parts, &names);
+    const QString saveFolder = QFileInfo(file).absolutePath();
+    const qint64 ms = timedLoad(file);
     std::printf("loading %d attachment rows took %lld ms\n", Parts, static_cast<long long>(ms));
 
-    EXPECT_EQ(onlyMessage().text, QStringLiteral("加载文件数据完成"));
     EXPECT_EQ(form->edtAttach->text(), names.first());
     EXPECT_EQ(form->FAttachRow, Parts);
     ASSERT_EQ(form->FAttachList->size(), Parts);
@@ -227,10 +249,42 @@ TEST_F(LongAttachLoad, EveryPartBecomesARow)
                                                              Qt::FindDirectChildrenOnly);
         ASSERT_NE(edit, nullptr) << i;
         EXPECT_EQ(edit->text(), names[i]);
+        EXPECT_FALSE(edit->isHidden());
+        EXPECT_TRUE(edit->isVisible());
         EXPECT_EQ(QDir::fromNativeSeparators(form->FAttachList->at(i)),
                   saveFolder + u'/' + names[i]);
     }
     EXPECT_LT(ms, 60000) << "loading took " << ms << " ms";
+}
+
+// With the pointer resting over the window, each row shown on its own made Qt look for the
+// widget under the pointer among all rows before it: quadratic time. Four times the rows
+// must take about four times as long, not sixteen.
+TEST_F(LongAttachLoad, TimeGrowsWithTheRowsNotTheirSquare)
+{
+    constexpr int Rows = 4000;
+    const QString files[2] = {writeApplication(QStringLiteral("少"), Rows),
+                              writeApplication(QStringLiteral("多"), 4 * Rows)};
+    // The faster of two loads of each, alternated, so a busy moment of the machine counts less.
+    qint64 times[2] = {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
+    for (int run = 0; run < 4; ++run) {
+        const int size = run % 2;
+        form.reset();
+        form = std::make_unique<TfrmQuelt>();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        // Over the left-hand captions, where no row lies.
+        QTest::mouseMove(form.get(), QPoint(40, 300));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(form->underMouse()) << "the pointer is not over the window";
+        times[size] = std::min(times[size], timedLoad(files[size]));
+    }
+    std::printf("%d rows: %lld ms, %d rows: %lld ms\n", Rows, static_cast<long long>(times[0]),
+                4 * Rows, static_cast<long long>(times[1]));
+    EXPECT_LT(times[1], 7 * std::max<qint64>(times[0], 50))
+        << Rows << " rows took " << times[0] << " ms, " << 4 * Rows << " rows " << times[1]
+        << " ms";
 }
 
 // Through the window, attachments and a save name with awkward characters come back from
@@ -267,6 +321,19 @@ protected:
 
 TEST_F(HostileWindowNames, AttachmentsAndSaveNameSurviveASaveAndALoad)
 {
+    // The attach value names files of every character: the application is kept in UTF-8,
+    // which holds each of them as itself. (What a GB2312 file does with a character outside
+    // GB2312 is the document's own matter, tested there.)
+    {
+        QStringDecoder fromGbk("GBK");
+        const QString text = fromGbk.decode(readBytes(app(QStringLiteral("Quelt.xml"))));
+        QByteArray utf8 = text.toUtf8();
+        utf8.replace("encoding=\"GB2312\"", "encoding=\"UTF-8\"");
+        ASSERT_TRUE(writeBytes(app(QStringLiteral("Quelt.xml")), utf8));
+        form.reset();
+        form = std::make_unique<TfrmQuelt>();
+        form->show();
+    }
     QTemporaryDir sources;
     ASSERT_TRUE(sources.isValid());
     QStringList names = {QStringLiteral("第一个附件.doc")};
@@ -316,15 +383,25 @@ TEST_F(HostileWindowNames, SaveNamesOfEveryCharacterLoadBack)
         SCOPED_TRACE(name.toStdString());
         // The field keeps no control characters; the title is what it shows.
         form->edtKtmc->setText(QStringLiteral("课题") + name.left(20));
-        titles << form->edtKtmc->text();
         save(app(name));
         const TSaveTarget target = SaveTargetFor(app(name));
+        // A name with nothing before its first "." gives no save folder of its own.
+        if (target.Stem.isEmpty()) {
+            EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
+            EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("未保存任何文件")));
+            EXPECT_FALSE(QFileInfo::exists(target.FileName));
+            continue;
+        }
+        titles << form->edtKtmc->text();
         ASSERT_EQ(onlyMessage().text,
                   QStringLiteral("保存成功，请检查文件 ：\n\r  ") + target.FileName);
         ASSERT_TRUE(QFileInfo(target.FileName).isFile());
         saved << target.FileName;
     }
-    EXPECT_EQ(ReadSavedFileList(listFile()), saved);
+    TSavedLines listed;
+    for (const QString& file : std::as_const(saved))
+        listed << SavedLineFor(file);
+    EXPECT_EQ(ReadSavedFileList(listFile()), listed);
     for (qsizetype i = 0; i < saved.size(); ++i) {
         SCOPED_TRACE(saved[i].toStdString());
         form->edtKtmc->clear();

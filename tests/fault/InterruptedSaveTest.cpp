@@ -301,9 +301,9 @@ TEST_F(InterruptedSave, KilledListWriteLeavesTheOldOrTheNewListWhole)
                            QString::number(ListLines), version};
     };
     s.verify = [&](QChar version) {
-        const QStringList lines = ReadSavedFileList(target);
+        const TSavedLines lines = ReadSavedFileList(target);
         ASSERT_EQ(lines.size(), ListLines);
-        const QStringList expected = faultdata::listLines(ListLines, version);
+        const TSavedLines expected = faultdata::listLines(ListLines, version);
         for (qsizetype i = 0; i < ListLines; ++i)
             ASSERT_EQ(lines[i], expected[i]) << "line " << i;
     };

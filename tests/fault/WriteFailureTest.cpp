@@ -258,7 +258,10 @@ TEST_F(StarvedWindowSave, DocumentThatCannotBeWrittenShowsItsErrorAndKeepsTheOld
     const Dialogs::Message shown = onlyMessage();
     EXPECT_EQ(shown.caption, QStringLiteral("提示"));
     EXPECT_EQ(shown.icon, Dialogs::Icon::Warning);
-    EXPECT_EQ(shown.text, form->FXML->ErrorText());
+    EXPECT_TRUE(shown.text.startsWith(QStringLiteral("课题申报信息未能保存到文件")))
+        << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("未保存任何文件"))) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(form->FXML->ErrorText())) << shown.text.toStdString();
     EXPECT_TRUE(shown.text.contains(saved())) << shown.text.toStdString();
     EXPECT_TRUE(shown.text.contains(QStringLiteral("File too large"))) << shown.text.toStdString();
     EXPECT_EQ(readBytes(saved()), oldFile);
@@ -280,7 +283,12 @@ TEST_F(StarvedWindowSave, ListThatCannotBeWrittenShowsItsErrorAndKeepsTheOldList
     const Dialogs::Message shown = onlyMessage();
     EXPECT_EQ(shown.caption, QStringLiteral("提示"));
     EXPECT_EQ(shown.icon, Dialogs::Icon::Warning);
-    EXPECT_TRUE(shown.text.contains(QStringLiteral("SavePath.txt"))) << shown.text.toStdString();
+    // Saved, not listed, and the user is told both.
+    EXPECT_TRUE(shown.text.startsWith(QStringLiteral("课题申报信息已保存到文件 ：\n  ") + saved()))
+        << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("保存列表未能更新")))
+        << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(listFile())) << shown.text.toStdString();
     EXPECT_TRUE(shown.text.contains(QStringLiteral("File too large"))) << shown.text.toStdString();
     EXPECT_EQ(readBytes(listFile()), oldList);
     // The application itself was written before the list.

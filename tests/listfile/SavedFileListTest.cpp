@@ -3,8 +3,10 @@
 #include "Errors.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,7 +20,7 @@ struct ParseCase
 {
     const char* name;
     QByteArray content;
-    QStringList lines;
+    TSavedLines lines;
 };
 
 class ParseSavedFileListTest : public ::testing::TestWithParam<ParseCase>
@@ -43,29 +45,32 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}},
         ParseCase{"BlanksAroundKept", "  /a/x.xml \t\r\n", {"  /a/x.xml \t"}},
         ParseCase{"DuplicatesKept", "a\r\na\r\n", {"a", "a"}},
-        ParseCase{"Utf8Path",
-                  "/数据/张三(单位)/张三(单位).xml\r\n",
-                  {QStringLiteral("/数据/张三(单位)/张三(单位).xml")}}),
+        ParseCase{
+            "Utf8Path", "/数据/张三(单位)/张三(单位).xml\r\n", {"/数据/张三(单位)/张三(单位).xml"}},
+        // Bytes that are no UTF-8 (a GBK path from another system) stay as they are.
+        ParseCase{"NotUtf8KeptAsBytes",
+                  "/\xd5\xc5\xc8\xfd/a.xml\r\n\xff\n",
+                  {"/\xd5\xc5\xc8\xfd/a.xml", "\xff"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatSavedFileList, EveryLineEndsWithCrLf)
 {
     EXPECT_EQ(FormatSavedFileList({}), QByteArray());
     EXPECT_EQ(FormatSavedFileList({"a", "", " b "}), QByteArray("a\r\n\r\n b \r\n"));
-    EXPECT_EQ(FormatSavedFileList({QStringLiteral("/数据/x.xml")}),
+    EXPECT_EQ(FormatSavedFileList({SavedLineFor(QStringLiteral("/数据/x.xml"))}),
               QStringLiteral("/数据/x.xml\r\n").toUtf8());
 }
 
-TEST(FormatSavedFileList, ReadsBackWhatItWrote)
+TEST(FormatSavedFileList, ReadsBackWhatItWroteByteForByte)
 {
-    const QStringList lines{"  /a/x.xml", "", QStringLiteral("/数据/y.xml")};
+    const TSavedLines lines{"  /a/x.xml", "", "/\xd5\xc5/y.xml", "\xc0\x80", "\xef\xbf\xbd"};
     EXPECT_EQ(ParseSavedFileList(FormatSavedFileList(lines)), lines);
 }
 
 struct AddCase
 {
     const char* name;
-    QStringList before;
+    TSavedLines before;
     QString path;
     bool added;
 };
@@ -76,11 +81,11 @@ class AddSavedFileTest : public ::testing::TestWithParam<AddCase>
 
 TEST_P(AddSavedFileTest, AppendsOnlyUnlistedPaths)
 {
-    QStringList lines = GetParam().before;
+    TSavedLines lines = GetParam().before;
     EXPECT_EQ(AddSavedFile(lines, GetParam().path), GetParam().added);
-    QStringList expected = GetParam().before;
+    TSavedLines expected = GetParam().before;
     if (GetParam().added)
-        expected << GetParam().path;
+        expected << SavedLineFor(GetParam().path);
     EXPECT_EQ(lines, expected);
 }
 
@@ -92,24 +97,30 @@ INSTANTIATE_TEST_SUITE_P(
                       AddCase{"PathWithBlanksAddedUntrimmed", {"/d/b.xml"}, " /d/a/a.xml", true},
                       AddCase{"DiffersInLetterCase", {"/d/A/A.xml"}, "/d/a/a.xml", true},
                       AddCase{"FullWidthSpaceIsNotTrimmed",
-                              {QStringLiteral("/d/a/a.xml\u3000")},
+                              {SavedLineFor(QStringLiteral("/d/a/a.xml\u3000"))},
                               "/d/a/a.xml",
-                              true}),
+                              true},
+                      AddCase{"OtherLinesNotUtf8", {"/\xd5\xc5/a.xml", "\xff"}, "/d/a.xml", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RemoveSavedFile, RemovesFirstEqualLineIgnoringCase)
+// On a file system where letter case counts, /D/A/A.XML is another application's line.
+TEST(RemoveSavedFile, RemovesFirstExactlyEqualLine)
 {
-    QStringList lines{"/d/b.xml", "/D/A/A.XML", "/d/c.xml", "/d/a/a.xml"};
+    TSavedLines lines{"/d/b.xml", "/D/A/A.XML", "/d/a/a.xml", "/d/c.xml", "/d/a/a.xml"};
     EXPECT_TRUE(RemoveSavedFile(lines, "/d/a/a.xml"));
-    EXPECT_EQ(lines, (QStringList{"/d/b.xml", "/d/c.xml", "/d/a/a.xml"}));
+    EXPECT_EQ(lines, (TSavedLines{"/d/b.xml", "/D/A/A.XML", "/d/c.xml", "/d/a/a.xml"}));
+    // Two lines that decode alike are still told apart by their bytes.
+    TSavedLines undecodable{"/\xfe.xml", "/\xff.xml"};
+    EXPECT_TRUE(RemoveSavedFile(undecodable, "/\xff.xml"));
+    EXPECT_EQ(undecodable, TSavedLines{"/\xfe.xml"});
 }
 
 TEST(RemoveSavedFile, LeavesListWithoutMatch)
 {
     // The whole line counts: blanks around it make it another line.
-    QStringList lines{" /d/a/a.xml", "/d/a/a.xml.bak"};
+    TSavedLines lines{" /d/a/a.xml", "/d/a/a.xml.bak", "/D/A/A.XML"};
     EXPECT_FALSE(RemoveSavedFile(lines, "/d/a/a.xml"));
-    EXPECT_EQ(lines, (QStringList{" /d/a/a.xml", "/d/a/a.xml.bak"}));
+    EXPECT_EQ(lines, (TSavedLines{" /d/a/a.xml", "/d/a/a.xml.bak", "/D/A/A.XML"}));
 }
 
 // Makes every write past `bytes` fail, as on a full disk, for its lifetime.
@@ -152,10 +163,10 @@ protected:
 TEST_F(SavedFileListFileTest, WriteThenReadWhole)
 {
     const QString list = path("SavePath.txt");
-    WriteSavedFileList(list, {"/d/a/a.xml", QStringLiteral("/d/张三/张三.xml")});
+    const TSavedLines lines{"/d/a/a.xml", SavedLineFor(QStringLiteral("/d/张三/张三.xml"))};
+    WriteSavedFileList(list, lines);
     EXPECT_EQ(bytes("SavePath.txt"), QStringLiteral("/d/a/a.xml\r\n/d/张三/张三.xml\r\n").toUtf8());
-    EXPECT_EQ(ReadSavedFileList(list),
-              (QStringList{"/d/a/a.xml", QStringLiteral("/d/张三/张三.xml")}));
+    EXPECT_EQ(ReadSavedFileList(list), lines);
 
     // Written whole: a shorter list leaves nothing of the longer one behind.
     WriteSavedFileList(list, {"/x"});
@@ -164,7 +175,7 @@ TEST_F(SavedFileListFileTest, WriteThenReadWhole)
     EXPECT_EQ(bytes("SavePath.txt"), QByteArray());
 }
 
-TEST_F(SavedFileListFileTest, MissingFileThrowsNamingIt)
+TEST_F(SavedFileListFileTest, MissingFileThrowsNamingItInChinese)
 {
     const QString list = path("SavePath.txt");
     try {
@@ -172,6 +183,7 @@ TEST_F(SavedFileListFileTest, MissingFileThrowsNamingIt)
         FAIL() << "no error for a missing file";
     } catch (const EQueltError& e) {
         EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(list))) << e.what();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("无法读取保存列表文件"))) << e.what();
     }
 }
 
@@ -200,6 +212,71 @@ TEST_F(SavedFileListFileTest, WriteFailingMidwayKeepsOldList)
     }
     EXPECT_EQ(bytes("SavePath.txt"), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"SavePath.txt"});
+}
+
+// The read-change-write of the list: lines nobody changes go back byte for byte, the
+// change is written only when asked, and the lock goes with the update.
+TEST_F(SavedFileListFileTest, UpdateKeepsOtherLinesByteForByte)
+{
+    const QString list = path("SavePath.txt");
+    const QByteArray old = "/\xd5\xc5\xc8\xfd/a.xml\r\n  /b.xml \r\n\xff\xfe\r\n";
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    UpdateSavedFileList(list, [](TSavedLines& lines) {
+        return AddSavedFile(lines, QStringLiteral("/数据/c.xml"));
+    });
+    EXPECT_EQ(bytes("SavePath.txt"), old + QStringLiteral("/数据/c.xml\r\n").toUtf8());
+
+    UpdateSavedFileList(list,
+                        [](TSavedLines& lines) { return RemoveSavedFile(lines, "  /b.xml "); });
+    EXPECT_EQ(bytes("SavePath.txt"), QByteArray("/\xd5\xc5\xc8\xfd/a.xml\r\n\xff\xfe\r\n") +
+                                         QStringLiteral("/数据/c.xml\r\n").toUtf8());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"SavePath.txt"});
+}
+
+TEST_F(SavedFileListFileTest, UpdateOfMissingListWritesOnlyWhenAsked)
+{
+    const QString list = path("SavePath.txt");
+    TSavedLines seen{"not called"};
+    UpdateSavedFileList(list, [&seen](TSavedLines& lines) {
+        seen = lines;
+        return false;
+    });
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(list));
+    UpdateSavedFileList(list, [](TSavedLines& lines) { return AddSavedFile(lines, "/a.xml"); });
+    EXPECT_EQ(bytes("SavePath.txt"), QByteArray("/a.xml\r\n"));
+}
+
+TEST_F(SavedFileListFileTest, UpdateWaitsForTheLockThenGivesUpNamingTheList)
+{
+    const QString list = path("SavePath.txt");
+    WriteSavedFileList(list, {"/a.xml"});
+    const auto oldTimeout = SavedListLockTimeout();
+    SetSavedListLockTimeout(std::chrono::milliseconds(300));
+    QLockFile other(list + QStringLiteral(".lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    QElapsedTimer waited;
+    waited.start();
+    bool changed = false;
+    try {
+        UpdateSavedFileList(list, [&changed](TSavedLines&) { return changed = true; });
+        ADD_FAILURE() << "no error while another instance holds the list";
+    } catch (const EQueltError& e) {
+        EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(list))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("另一个程序"))) << e.what();
+    }
+    EXPECT_GE(waited.elapsed(), 250);
+    EXPECT_FALSE(changed);
+
+    // Once it is let go, the update goes through.
+    other.unlock();
+    UpdateSavedFileList(list, [](TSavedLines& lines) { return AddSavedFile(lines, "/b.xml"); });
+    SetSavedListLockTimeout(oldTimeout);
+    EXPECT_EQ(bytes("SavePath.txt"), QByteArray("/a.xml\r\n/b.xml\r\n"));
 }
 
 } // namespace

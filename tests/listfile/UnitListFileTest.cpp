@@ -102,6 +102,21 @@ TEST_F(SelectListFileTest, RowsShownAsReadAndChosenLineReturnedUntrimmed)
     EXPECT_EQ(shownComment, QStringList{QStringLiteral("加载以前所保存的课题申报信息")});
 }
 
+// Lines that decode alike (bytes that are no UTF-8 show as U+FFFD) are told apart by the
+// bytes of the chosen one, which the load flow removes when the file no longer loads.
+TEST_F(SelectListFileTest, ChosenLineComesBackAsItsBytes)
+{
+    listWith("/d/\xfe.xml\r\n/d/\xff.xml\r\n");
+    answer(1, "btnOK");
+    QString path = QDir(dir.path()).filePath("SavePath.txt");
+    QByteArray line;
+    EXPECT_TRUE(SelectListFile("c", path, &line));
+    EXPECT_EQ(line, QByteArray("/d/\xff.xml"));
+    EXPECT_EQ(path, QStringLiteral("/d/\uFFFD.xml"));
+    EXPECT_EQ(shownRows,
+              (QStringList{QStringLiteral("/d/\uFFFD.xml"), QStringLiteral("/d/\uFFFD.xml")}));
+}
+
 TEST_F(SelectListFileTest, LastLineWithoutEndingCanBeChosen)
 {
     listWith("/d/a/a.xml\r\n/d/c/c.xml");

@@ -8,6 +8,10 @@
 #include "Panels.h"
 #include "ScrollBox.h"
 
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
 namespace {
 
 class AttachRowsTest : public SheetWindow
@@ -35,7 +39,21 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(dialogs.openFiles.empty());
     }
+    // A file to choose: name under the test's own folder, made on first use.
+    QString file(const QString& name)
+    {
+        const QString path = files.filePath(name);
+        if (!QFileInfo::exists(path)) {
+            EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(name.toUtf8());
+        }
+        return path;
+    }
     QStringList attachList() const { return *form->FAttachList; }
+
+    QTemporaryDir files;
 };
 
 TEST_F(AttachRowsTest, RowsStackUnderTheFirst)
@@ -108,61 +126,87 @@ TEST_F(AttachRowsTest, NewRowsJoinTabOrderBeforeCellphone)
 
 TEST_F(AttachRowsTest, FirstRowShowsNameAndKeepsOnePath)
 {
-    choose(form->btnLl, QStringLiteral("/home/u/文档/计划书.doc"));
+    choose(form->btnLl, file(QStringLiteral("home/u/文档/计划书.doc")));
     EXPECT_EQ(form->edtAttach->text(), QStringLiteral("计划书.doc"));
-    EXPECT_EQ(attachList(), QStringList{QStringLiteral("/home/u/文档/计划书.doc")});
+    EXPECT_EQ(attachList(), QStringList{file(QStringLiteral("home/u/文档/计划书.doc"))});
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     // Every file, those without a dot included.
     EXPECT_EQ(dialogs.openRequests[0].filter, QStringLiteral("*.* (*)"));
 
-    choose(form->btnLl, QStringLiteral("/srv/b/second"));
+    choose(form->btnLl, file(QStringLiteral("srv/b/second")));
     EXPECT_EQ(form->edtAttach->text(), QStringLiteral("second"));
-    EXPECT_EQ(attachList(), QStringList{QStringLiteral("/srv/b/second")});
+    EXPECT_EQ(attachList(), QStringList{file(QStringLiteral("srv/b/second"))});
 }
 
 TEST_F(AttachRowsTest, CancelChangesNothing)
 {
-    choose(form->btnLl, QStringLiteral("/a/one.doc"));
+    choose(form->btnLl, file(QStringLiteral("a/one.doc")));
     addRows(1);
     choose(form->btnLl, QString());
     choose(rowButton(1), QString());
     EXPECT_EQ(form->edtAttach->text(), QStringLiteral("one.doc"));
     EXPECT_EQ(rowEdit(1)->text(), QString());
-    EXPECT_EQ(attachList(), QStringList{QStringLiteral("/a/one.doc")});
+    EXPECT_EQ(attachList(), QStringList{file(QStringLiteral("a/one.doc"))});
 }
 
 TEST_F(AttachRowsTest, CreatedRowButtonBrowsesForItsRow)
 {
     addRows(2);
-    choose(form->btnLl, QStringLiteral("/a/zero.doc"));
-    choose(rowButton(1), QStringLiteral("/a/one.doc"));
-    choose(rowButton(2), QStringLiteral("/a/two.doc"));
+    choose(form->btnLl, file(QStringLiteral("a/zero.doc")));
+    choose(rowButton(1), file(QStringLiteral("a/one.doc")));
+    choose(rowButton(2), file(QStringLiteral("a/two.doc")));
     EXPECT_EQ(rowEdit(1)->text(), QStringLiteral("one.doc"));
     EXPECT_EQ(rowEdit(2)->text(), QStringLiteral("two.doc"));
-    EXPECT_EQ(attachList(), (QStringList{"/a/zero.doc", "/a/one.doc", "/a/two.doc"}));
+    EXPECT_EQ(attachList(),
+              (QStringList{file("a/zero.doc"), file("a/one.doc"), file("a/two.doc")}));
     // Choosing again on a row replaces its position.
-    choose(rowButton(1), QStringLiteral("/b/uno.doc"));
-    EXPECT_EQ(attachList(), (QStringList{"/a/zero.doc", "/b/uno.doc", "/a/two.doc"}));
+    choose(rowButton(1), file(QStringLiteral("b/uno.doc")));
+    EXPECT_EQ(attachList(),
+              (QStringList{file("a/zero.doc"), file("b/uno.doc"), file("a/two.doc")}));
 }
 
 // Whatever the order of choosing, each row's file stays at its row's position.
 TEST_F(AttachRowsTest, PositionsFollowRowsInAnyOrder)
 {
     addRows(12);
-    choose(rowButton(1), QStringLiteral("/a/one.doc"));
-    EXPECT_EQ(attachList(), (QStringList{"", "/a/one.doc"}));
-    choose(form->btnLl, QStringLiteral("/a/zero.doc"));
-    EXPECT_EQ(attachList(), (QStringList{"/a/zero.doc", "/a/one.doc"}));
+    choose(rowButton(1), file(QStringLiteral("a/one.doc")));
+    EXPECT_EQ(attachList(), (QStringList{"", file("a/one.doc")}));
+    choose(form->btnLl, file(QStringLiteral("a/zero.doc")));
+    EXPECT_EQ(attachList(), (QStringList{file("a/zero.doc"), file("a/one.doc")}));
     // Row 12: all its digits count.
-    choose(rowButton(12), QStringLiteral("/a/twelve.doc"));
+    choose(rowButton(12), file(QStringLiteral("a/twelve.doc")));
     EXPECT_EQ(rowEdit(12)->text(), QStringLiteral("twelve.doc"));
     ASSERT_EQ(attachList().size(), 13);
-    EXPECT_EQ(attachList().at(12), QStringLiteral("/a/twelve.doc"));
-    EXPECT_EQ(attachList().at(1), QStringLiteral("/a/one.doc"));
-    choose(rowButton(3), QStringLiteral("/a/three.doc"));
-    EXPECT_EQ(attachList().at(3), QStringLiteral("/a/three.doc"));
-    EXPECT_EQ(attachList().at(12), QStringLiteral("/a/twelve.doc"));
+    EXPECT_EQ(attachList().at(12), file(QStringLiteral("a/twelve.doc")));
+    EXPECT_EQ(attachList().at(1), file(QStringLiteral("a/one.doc")));
+    choose(rowButton(3), file(QStringLiteral("a/three.doc")));
+    EXPECT_EQ(attachList().at(3), file(QStringLiteral("a/three.doc")));
+    EXPECT_EQ(attachList().at(12), file(QStringLiteral("a/twelve.doc")));
     EXPECT_EQ(attachList().size(), 13);
+}
+
+// Only a regular file can be an attachment: a pipe would hang the save, a device never end.
+TEST_F(AttachRowsTest, BrowseRefusesWhatIsNoRegularFile)
+{
+    choose(form->btnLl, file(QStringLiteral("a/one.doc")));
+    addRows(1);
+    const QString fifo = files.filePath(QStringLiteral("管道"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), files.filePath("a")}) {
+        SCOPED_TRACE(path.toStdString());
+        for (TdxButton* button : {form->btnLl, rowButton(1)}) {
+            dialogs.messages.clear();
+            choose(button, path);
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].icon, Dialogs::Icon::Warning);
+            EXPECT_TRUE(dialogs.messages[0].text.contains(path))
+                << dialogs.messages[0].text.toStdString();
+            EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("不是普通文件")));
+        }
+    }
+    EXPECT_EQ(form->edtAttach->text(), QStringLiteral("one.doc"));
+    EXPECT_EQ(rowEdit(1)->text(), QString());
+    EXPECT_EQ(attachList(), QStringList{file(QStringLiteral("a/one.doc"))});
 }
 
 TEST_F(AttachRowsTest, BrowseErrorShowsErrorBoxAndLeavesRest)
@@ -170,7 +214,7 @@ TEST_F(AttachRowsTest, BrowseErrorShowsErrorBoxAndLeavesRest)
     // A button that names no row: the error shows as the application's error box.
     auto* stray = new TdxButton(form->FlatPanel1);
     stray->setObjectName(QStringLiteral("btnLlx"));
-    dialogs.openFiles.push_back(QStringLiteral("/a/x.doc"));
+    dialogs.openFiles.push_back(file(QStringLiteral("a/x.doc")));
     form->btnLlClick(stray);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, Dialogs::Icon::Critical);

@@ -7,10 +7,15 @@
 #include "DateTimePicker.h"
 #include "FlatEdit.h"
 #include "Memos.h"
+#include "MessageText.h"
 #include "Panels.h"
+#include "PlainFile.h"
+#include "QtPrinters.h"
+#include "SavePaths.h"
 #include "UnitListFile.h"
 #include "UnitXML.h"
 #include "Views.h"
+#include "WellFormed.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -121,6 +126,13 @@ protected:
         dialogs.messages.clear();
         dialogs.saveFiles.push_back(chosen);
         QTest::mouseClick(form->tbnSave, Qt::LeftButton);
+        // What a save writes must read the same in another XML reader.
+        if (!chosen.isEmpty()) {
+            const QString written = SaveTargetFor(chosen).FileName;
+            if (plainfile::inspect(written).kind == plainfile::Kind::Regular) {
+                EXPECT_TRUE(IsWellFormedXml(written));
+            }
+        }
     }
 
     // Runs Load, picking the list's row (or cancelling with -1).
@@ -335,9 +347,32 @@ TEST_P(SaveNamesTest, FolderAndFileFromChosenName)
 
 INSTANTIATE_TEST_SUITE_P(Names, SaveNamesTest,
                          ::testing::Values(NameCase{"TwoDots", "a.b.xml", "a", "a.b.xml"},
-                                           NameCase{"NoDot", "abc", "abc", "abc.xml"},
-                                           NameCase{"LeadingDot", ".x", "", ".x"}),
+                                           NameCase{"NoDot", "abc", "abc", "abc.xml"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Nothing before the first ".": the chosen folder itself would be the save folder, and the
+// attachments would replace what lies there (the template and the list, in the program's
+// folder).
+TEST_F(SaveLoadTest, NameWithEmptyStemIsRefused)
+{
+    fillForm();
+    writeBytes(source("Quelt.xml"), "an attachment named like the template");
+    dialogs.openFiles = {source("Quelt.xml")};
+    QTest::mouseClick(form->btnLl, Qt::LeftButton);
+    writeBytes(listFile(), "/d/one.xml\r\n");
+    const QByteArray templateBytes = readBytes(app("Quelt.xml"));
+    for (const char* name : {".x", "..xml", "."}) {
+        SCOPED_TRACE(name);
+        save(app(name));
+        EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
+        EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("未保存任何文件")));
+        EXPECT_TRUE(onlyMessage().text.contains(QString::fromLatin1(name)));
+    }
+    EXPECT_EQ(readBytes(app("Quelt.xml")), templateBytes);
+    EXPECT_EQ(readBytes(listFile()), QByteArray("/d/one.xml\r\n"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"Quelt.xml", "SavePath.txt"}));
+}
 
 TEST_F(SaveLoadTest, IncompleteFormAsksNothing)
 {
@@ -392,12 +427,15 @@ TEST_F(SaveLoadTest, UnwritableFolderReportsAndLeavesListAlone)
 {
     fillForm();
     attachThree();
+    // A file where the chosen folder, or the save folder, should be.
     writeBytes(app("plain"), "a file where a folder should be");
-    save(app("plain/plan.xml"));
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].icon, Dialogs::Icon::Warning);
-    EXPECT_EQ(dialogs.messages[0].text, form->FXML->ErrorText());
-    EXPECT_FALSE(dialogs.messages[0].text.isEmpty());
+    for (const char* chosen : {"plain/plan.xml", "plain.xml"}) {
+        SCOPED_TRACE(chosen);
+        save(app(chosen));
+        EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
+        EXPECT_TRUE(onlyMessage().text.contains(app("plain"))) << onlyMessage().text.toStdString();
+        EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("未保存任何文件")));
+    }
     EXPECT_FALSE(QFileInfo::exists(listFile()));
     EXPECT_EQ(readBytes(app("plain")), QByteArray("a file where a folder should be"));
 }
@@ -423,9 +461,14 @@ TEST_F(SaveLoadTest, UnreadableListIsReportedAfterSaving)
     ASSERT_TRUE(QDir(folder.path()).mkdir("SavePath.txt"));
     save(app("plan.xml"));
     EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
-    EXPECT_TRUE(onlyMessage().text.contains("SavePath.txt")) << onlyMessage().text.toStdString();
-    // What was done before the error stays done.
+    // What was saved and what was not, each named.
+    EXPECT_TRUE(onlyMessage().text.startsWith(QStringLiteral("课题申报信息已保存到文件 ：\n  ") +
+                                              app("plan/plan.xml")))
+        << onlyMessage().text.toStdString();
+    EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("保存列表未能更新")));
+    EXPECT_TRUE(onlyMessage().text.contains(listFile())) << onlyMessage().text.toStdString();
     EXPECT_TRUE(QFileInfo(app("plan/plan.xml")).isFile());
+    EXPECT_TRUE(QFileInfo(listFile()).isDir());
 }
 
 TEST_F(SaveLoadTest, FailedCopyIsNamedAndSaveGoesOn)
@@ -436,7 +479,9 @@ TEST_F(SaveLoadTest, FailedCopyIsNamedAndSaveGoesOn)
     save(app("plan.xml"));
     const QString file = app("plan/plan.xml");
     EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
-    EXPECT_TRUE(onlyMessage().text.contains(source("b.pdf"))) << onlyMessage().text.toStdString();
+    EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("第 2 行“b.pdf”：无法读取文件“") +
+                                            source("b.pdf")))
+        << onlyMessage().text.toStdString();
     EXPECT_FALSE(onlyMessage().text.contains(source("a.doc")));
     EXPECT_TRUE(onlyMessage().text.contains(file));
     EXPECT_EQ(readBytes(listFile()), QFile::encodeName(file) + "\r\n");
@@ -494,17 +539,169 @@ TEST_F(SaveLoadTest, DeletedFileLeavesTheList)
     form->edtKtmc->setText("typed");
     load(1);
     EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
-    EXPECT_EQ(onlyMessage().text, form->FXML->ErrorText());
+    EXPECT_EQ(onlyMessage().text,
+              QStringLiteral("未能加载文件 ：\n  %1\n（No such file or directory）\n表单未作改动。"
+                             "该文件已从保存列表中删除。")
+                  .arg(app("two/two.xml")));
     EXPECT_EQ(readBytes(listFile()), QFile::encodeName(app("one/one.xml")) + "\r\n" +
                                          QFile::encodeName(app("three/three.xml")) + "\r\n");
     EXPECT_EQ(form->edtKtmc->text(), "typed");
 
-    // The failed load emptied the document: saving now would write none of the form.
+    // The failed load left the document as it was: the form saves whole.
     fillForm();
-    dialogs.messages.clear();
-    QTest::mouseClick(form->tbnSave, Qt::LeftButton);
+    save(app("after.xml"));
+    EXPECT_EQ(onlyMessage().text, kSaved + app("after/after.xml"));
+    TOperateXML saved;
+    ASSERT_TRUE(saved.LoadFromFile(app("after/after.xml")));
+    EXPECT_EQ(saved.GetValue("kyName"), form->edtKtmc->text());
+    EXPECT_EQ(saved.GetValue("kyPrincipal"), form->edtKtfzr->text());
+}
+
+// A broken file fails to load: the document keeps what it held, so the form still saves.
+TEST_F(SaveLoadTest, BrokenFileFailsWithoutTouchingTheDocument)
+{
+    writeApplication(app("one/one.xml"), {{"kyName", "stored"}});
+    ASSERT_TRUE(QDir(folder.path()).mkpath("broken"));
+    writeBytes(app("broken/broken.xml"), "<?xml version=\"1.0\"?><A><F k=\"kyName\"><c/>");
+    writeBytes(listFile(), QFile::encodeName(app("one/one.xml")) + "\r\n" +
+                               QFile::encodeName(app("broken/broken.xml")) + "\r\n");
+    load(0);
+    ASSERT_EQ(onlyMessage().text, kLoaded);
+    load(1);
     EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
-    EXPECT_TRUE(dialogs.saveRequests.empty());
+    EXPECT_TRUE(onlyMessage().text.startsWith(QStringLiteral("未能加载文件 ：\n  ") +
+                                              app("broken/broken.xml")))
+        << onlyMessage().text.toStdString();
+    EXPECT_EQ(form->edtKtmc->text(), "stored");
+    EXPECT_EQ(form->FXML->GetValue("kyName"), "stored");
+
+    fillForm();
+    save(app("one.xml"));
+    EXPECT_EQ(onlyMessage().text, kSaved + app("one/one.xml"));
+    TOperateXML saved;
+    ASSERT_TRUE(saved.LoadFromFile(app("one/one.xml")));
+    EXPECT_EQ(saved.GetValue("kyName"), form->edtKtmc->text());
+}
+
+// The failed file's own line goes, exactly: where letter case counts, a line that differs
+// only in case names another application.
+TEST_F(SaveLoadTest, FailedLoadRemovesOnlyItsExactLine)
+{
+    writeApplication(app("ONE/one.xml"), {});
+    writeApplication(app("one/one.xml"), {});
+    ASSERT_TRUE(QFile::remove(app("one/one.xml")));
+    const QByteArray undecodable = QFile::encodeName(app("x")) + "/\xd5\xc5\xff.xml";
+    const QByteArray lines[] = {QFile::encodeName(app("ONE/one.xml")), undecodable,
+                                QFile::encodeName(app("one/one.xml")), "  " + undecodable};
+    writeBytes(listFile(), lines[0] + "\r\n" + lines[1] + "\n" + lines[2] + "\r\n" + lines[3]);
+    load(2);
+    EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
+    EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("已从保存列表中删除")));
+    EXPECT_EQ(readBytes(listFile()), lines[0] + "\r\n" + lines[1] + "\r\n" + lines[3] + "\r\n");
+
+    // A line that is not valid in the file system's encoding cannot be opened; it goes,
+    // and only it: the other one that decodes to the same text stays byte for byte.
+    load(1);
+    EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("已从保存列表中删除")));
+    EXPECT_EQ(readBytes(listFile()), lines[0] + "\r\n" + lines[3] + "\r\n");
+}
+
+// Blanks around a listed path (the list edited by hand) are not part of the path.
+TEST_F(SaveLoadTest, ListedPathWithBlanksLoadsTrimmed)
+{
+    writeApplication(app("one/one.xml"), {{"kyName", "stored"}, {"attach", "a.doc;b.doc"}});
+    writeBytes(app("one/a.doc"), "A");
+    writeBytes(app("one/b.doc"), "B");
+    const QByteArray line = " \t" + QFile::encodeName(app("one/one.xml")) + "  ";
+    writeBytes(listFile(), line + "\r\n");
+    load(0);
+    EXPECT_EQ(onlyMessage().text, kLoaded);
+    EXPECT_EQ(form->edtKtmc->text(), "stored");
+    EXPECT_EQ(*form->FAttachList, (QStringList{app("one/a.doc"), app("one/b.doc")}));
+    EXPECT_EQ(readBytes(listFile()), line + "\r\n");
+}
+
+// Save rewrites the list: the lines it does not add go back byte for byte.
+TEST_F(SaveLoadTest, SaveKeepsUndecodableListLinesByteForByte)
+{
+    fillForm();
+    const QByteArray others = "/\xd5\xc5\xc8\xfd/\xd5\xc5.xml\r\n\xff\xfe\r\n";
+    writeBytes(listFile(), others);
+    save(app("plan.xml"));
+    EXPECT_EQ(onlyMessage().text, kSaved + app("plan/plan.xml"));
+    EXPECT_EQ(readBytes(listFile()), others + QFile::encodeName(app("plan/plan.xml")) + "\r\n");
+}
+
+// Bounds no real application reaches keep the window's memory and layout sane; a file or a
+// value beyond them is refused before any field is filled, and its line stays listed.
+TEST_F(SaveLoadTest, FilesAndValuesBeyondTheBoundsAreRefused)
+{
+    QString atLimit;
+    for (int i = 0; atLimit.size() < (1 << 20); ++i)
+        atLimit += QString(98, QChar(u'a' + i % 26)) + QStringLiteral("\r\n");
+    atLimit.truncate((1 << 20) - 2);
+    atLimit += QStringLiteral("\r\n");
+    writeApplication(app("big/big.xml"), {{"kyName", "stored"}, {"itemInvContent", atLimit}});
+    {
+        QFile huge(app("big/huge.xml"));
+        ASSERT_TRUE(QFile::copy(app("big/big.xml"), huge.fileName()));
+        ASSERT_TRUE(huge.resize((qint64(64) << 20) + 1));
+    }
+    writeApplication(app("big/long.xml"),
+                     {{"kyName", "stored"}, {"referFruit", atLimit + QStringLiteral("x")}});
+    writeApplication(app("big/wide.xml"),
+                     {{"kyName", "stored"}, {"referFruit", QString((1 << 19) + 1, u'字')}});
+    const QByteArray lines = QFile::encodeName(app("big/huge.xml")) + "\r\n" +
+                             QFile::encodeName(app("big/long.xml")) + "\r\n" +
+                             QFile::encodeName(app("big/wide.xml")) + "\r\n" +
+                             QFile::encodeName(app("big/big.xml")) + "\r\n";
+    writeBytes(listFile(), lines);
+    form->edtKtmc->setText("typed");
+    const struct
+    {
+        int row;
+        const char* limit;
+    } refused[] = {{0, "64 MB"}, {1, "1 MB"}, {2, "1 MB"}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.row);
+        load(r.row);
+        EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
+        EXPECT_TRUE(onlyMessage().text.contains(QString::fromLatin1(r.limit)))
+            << onlyMessage().text.toStdString();
+        EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("表单未作改动")));
+        EXPECT_EQ(form->edtKtmc->text(), "typed");
+        EXPECT_EQ(form->meTjcg->Text(), QString());
+    }
+    EXPECT_EQ(readBytes(listFile()), lines);
+
+    // Within the bounds nothing is cut.
+    load(3);
+    EXPECT_EQ(onlyMessage().text, kLoaded);
+    EXPECT_EQ(form->edtKtmc->text(), "stored");
+    EXPECT_EQ(form->meXmyjnr->Text(), atLimit);
+}
+
+// A message quotes at most 300 characters of a path: a line of megabytes in the list must
+// not freeze the window while its message box lays it out.
+TEST_F(SaveLoadTest, MessagesQuoteLongPathsShortened)
+{
+    const QString longPath =
+        app(QStringLiteral("长") + QString(2 << 20, u'x') + QStringLiteral(".xml"));
+    writeBytes(listFile(), QFile::encodeName(longPath) + "\r\n");
+    load(0);
+    EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
+    EXPECT_LT(onlyMessage().text.size(), 400) << onlyMessage().text.left(500).toStdString();
+    EXPECT_TRUE(onlyMessage().text.contains(QuoteForMessage(longPath)));
+    EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("已从保存列表中删除")));
+
+    // A value that does not read is quoted shortened too.
+    writeApplication(app("bad/bad.xml"), {{"kySort1", QString(500000, u'9') + u'x'}});
+    writeBytes(listFile(), QFile::encodeName(app("bad/bad.xml")) + "\r\n");
+    load(0);
+    EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
+    EXPECT_LE(onlyMessage().text.size(), 300);
+    EXPECT_TRUE(onlyMessage().text.endsWith(QStringLiteral("9x' 不是有效的整数值")))
+        << onlyMessage().text.toStdString();
 }
 
 TEST_F(SaveLoadTest, CodeThatDoesNotDecodeEndsLoad)
@@ -552,7 +749,16 @@ TEST_F(SaveLoadTest, UnsafeNamesAreShownButNeverCopied)
 
     fillForm();
     save(app("out.xml"));
-    EXPECT_EQ(onlyMessage().text, kSaved + app("out/out.xml"));
+    // Saved, and every row whose name brought no file is named.
+    EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
+    const QString text = onlyMessage().text;
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("课题申报信息已保存到文件 ：\n  ") + app("out/out.xml")))
+        << text.toStdString();
+    for (const QString& row :
+         {QStringLiteral("第 2 行“../secret.txt”"), QStringLiteral("第 3 行“sub/x.txt”"),
+          QStringLiteral("第 4 行“..”"), QStringLiteral("第 5 行“") + app("secret.txt") + u'”'})
+        EXPECT_TRUE(text.contains(row)) << row.toStdString() << " in " << text.toStdString();
     EXPECT_EQ(
         QDir(app("out"))
             .entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
@@ -562,7 +768,9 @@ TEST_F(SaveLoadTest, UnsafeNamesAreShownButNeverCopied)
     EXPECT_EQ(saved.GetValue("attach"), "a.doc");
 }
 
-TEST_F(SaveLoadTest, RowsFromBeforeLoadKeepTextButNoFile)
+// Rows from before a load keep their texts (their files belong to the application that was
+// on screen); the save says that they were not saved.
+TEST_F(SaveLoadTest, RowsFromBeforeLoadAreNamedAsNotSaved)
 {
     writeBytes(source("old.doc"), "old");
     QTest::mouseClick(form->dxButton1, Qt::LeftButton);
@@ -584,13 +792,212 @@ TEST_F(SaveLoadTest, RowsFromBeforeLoadKeepTextButNoFile)
 
     fillForm();
     save(app("two.xml"));
-    EXPECT_EQ(onlyMessage().text, kSaved + app("two/two.xml"));
+    EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
+    EXPECT_TRUE(onlyMessage().text.startsWith(QStringLiteral("课题申报信息已保存到文件 ：\n  ") +
+                                              app("two/two.xml")))
+        << onlyMessage().text.toStdString();
+    EXPECT_TRUE(
+        onlyMessage().text.contains(QStringLiteral("但以下附件未能保存：\n  第 2 行“old.doc”")))
+        << onlyMessage().text.toStdString();
     EXPECT_EQ(readBytes(app("two/a.doc")), QByteArray("A"));
     EXPECT_EQ(readBytes(app("two/b.doc")), QByteArray("B"));
     EXPECT_FALSE(QFileInfo::exists(app("two/old.doc")));
     TOperateXML saved;
     ASSERT_TRUE(saved.LoadFromFile(app("two/two.xml")));
     EXPECT_EQ(saved.GetValue("attach"), "a.doc;b.doc");
+}
+
+// Clear empties the rows but keeps their files in the list: a new application saved after
+// it must not take the last one's files along.
+TEST_F(SaveLoadTest, RowsEmptiedByClearTakeNoFileAlong)
+{
+    fillForm();
+    attachThree();
+    dialogs.answers.push_back(Dialogs::Answer::Yes);
+    QTest::mouseClick(form->btnCut, Qt::LeftButton);
+    ASSERT_EQ(form->edtAttach->text(), QString());
+    fillForm();
+    save(app("next.xml"));
+    EXPECT_EQ(onlyMessage().text, kSaved + app("next/next.xml"));
+    EXPECT_EQ(QDir(app("next")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"next.xml"});
+    TOperateXML saved;
+    ASSERT_TRUE(saved.LoadFromFile(app("next/next.xml")));
+    EXPECT_EQ(saved.GetValue("attach"), "");
+
+    // A row given a name again takes part again.
+    row<TFlatEdit>("edtAttach", 2)->setText(QStringLiteral("附件 三.txt"));
+    save(app("again.xml"));
+    EXPECT_EQ(onlyMessage().text, kSaved + app("again/again.xml"));
+    ASSERT_TRUE(saved.LoadFromFile(app("again/again.xml")));
+    EXPECT_EQ(saved.GetValue("attach"), QStringLiteral(";附件 三.txt"));
+}
+
+// Two files of one name would be one copy in the save folder: the second would replace
+// the first, or the application file itself. Letter case is ignored, as the receiving
+// office's file systems do.
+TEST_F(SaveLoadTest, AttachmentsSharingANameAreRefused)
+{
+    ASSERT_TRUE(QDir(sources.path()).mkpath("x"));
+    writeBytes(source("a.doc"), "first");
+    writeBytes(source("x/A.DOC"), "second");
+    writeBytes(source("x/Plan.XML"), "not the application");
+    const struct
+    {
+        const char* name;
+        QStringList files;
+        QStringList named; // what the message must name
+    } cases[] = {
+        {"TwoFolders", {source("a.doc"), source("x/A.DOC")}, {source("a.doc"), source("x/A.DOC")}},
+        {"LikeTheApplicationFile",
+         {source("a.doc"), source("x/Plan.XML")},
+         {source("x/Plan.XML"), QStringLiteral("课题申报文件“plan.xml”")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reopen();
+        fillForm();
+        dialogs.openFiles = {c.files[0], c.files[1]};
+        QTest::mouseClick(form->btnLl, Qt::LeftButton);
+        QTest::mouseClick(form->dxButton1, Qt::LeftButton);
+        QTest::mouseClick(row<TdxButton>("btnLl", 1), Qt::LeftButton);
+        save(app("plan.xml"));
+        EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
+        for (const QString& named : c.named)
+            EXPECT_TRUE(onlyMessage().text.contains(named))
+                << named.toStdString() << " in " << onlyMessage().text.toStdString();
+        EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("未保存任何文件")));
+        EXPECT_FALSE(QFileInfo::exists(app("plan")));
+        EXPECT_FALSE(QFileInfo::exists(listFile()));
+    }
+}
+
+// A save replaces only its own files: the application file and the copies that the
+// application file already in the folder names. Anything else there is someone else's.
+TEST_F(SaveLoadTest, ForeignFilesInTheSaveFolderAreRefused)
+{
+    writeBytes(source("a.doc"), "new A");
+    writeBytes(source("b.doc"), "new B");
+    ASSERT_TRUE(QDir(folder.path()).mkpath("plan"));
+    writeApplication(app("plan/plan.xml"), {{"attach", "a.doc"}});
+    const QByteArray oldApplication = readBytes(app("plan/plan.xml"));
+    writeBytes(app("plan/a.doc"), "old A");
+    writeBytes(app("plan/b.doc"), "someone else's");
+    fillForm();
+    dialogs.openFiles = {source("a.doc"), source("b.doc")};
+    QTest::mouseClick(form->btnLl, Qt::LeftButton);
+    QTest::mouseClick(form->dxButton1, Qt::LeftButton);
+    QTest::mouseClick(row<TdxButton>("btnLl", 1), Qt::LeftButton);
+
+    save(app("plan.xml"));
+    EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
+    EXPECT_TRUE(onlyMessage().text.contains(app("plan/b.doc"))) << onlyMessage().text.toStdString();
+    EXPECT_FALSE(onlyMessage().text.contains(app("plan/a.doc")));
+    EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("未保存任何文件")));
+    EXPECT_EQ(readBytes(app("plan/plan.xml")), oldApplication);
+    EXPECT_EQ(readBytes(app("plan/a.doc")), QByteArray("old A"));
+    EXPECT_EQ(readBytes(app("plan/b.doc")), QByteArray("someone else's"));
+    EXPECT_FALSE(QFileInfo::exists(listFile()));
+
+    // Without the foreign file in the way, its own copy is replaced.
+    ASSERT_TRUE(QFile::remove(app("plan/b.doc")));
+    save(app("plan.xml"));
+    EXPECT_EQ(onlyMessage().text, kSaved + app("plan/plan.xml"));
+    EXPECT_EQ(readBytes(app("plan/a.doc")), QByteArray("new A"));
+    EXPECT_EQ(readBytes(app("plan/b.doc")), QByteArray("new B"));
+
+    // A folder that holds no application file holds nothing of ours.
+    ASSERT_TRUE(QDir(folder.path()).mkpath("bare"));
+    writeBytes(app("bare/a.doc"), "someone else's");
+    save(app("bare.xml"));
+    EXPECT_TRUE(onlyMessage().text.contains(app("bare/a.doc"))) << onlyMessage().text.toStdString();
+    EXPECT_EQ(readBytes(app("bare/a.doc")), QByteArray("someone else's"));
+    EXPECT_FALSE(QFileInfo::exists(app("bare/bare.xml")));
+}
+
+// Inside a save folder nothing is written through a symbolic link: not as the application
+// file, not as an attachment copy.
+TEST_F(SaveLoadTest, LinksInTheSaveFolderAreRefused)
+{
+    writeBytes(app("outside.txt"), "outside");
+    writeBytes(source("a.doc"), "A");
+    fillForm();
+    dialogs.openFiles = {source("a.doc")};
+    QTest::mouseClick(form->btnLl, Qt::LeftButton);
+    for (const char* planted : {"plan/plan.xml", "plan/a.doc"}) {
+        SCOPED_TRACE(planted);
+        QDir(app("plan")).removeRecursively();
+        ASSERT_TRUE(QDir(folder.path()).mkpath("plan"));
+        ASSERT_TRUE(QFile::link(app("outside.txt"), app(planted)));
+        save(app("plan.xml"));
+        EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
+        EXPECT_TRUE(onlyMessage().text.contains(app(planted))) << onlyMessage().text.toStdString();
+        EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("符号链接")));
+        EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("未保存任何文件")));
+        EXPECT_EQ(readBytes(app("outside.txt")), QByteArray("outside"));
+        EXPECT_TRUE(QFileInfo(app(planted)).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(listFile()));
+    }
+}
+
+// A received folder whose attachment is a link to another file: that file's content must
+// not travel with the next save.
+TEST_F(SaveLoadTest, LinkedAttachmentInALoadedFolderIsNotReadThrough)
+{
+    writeBytes(app("secret.txt"), "secret");
+    writeApplication(app("recv/recv.xml"), {{"attach", "a.doc;b.doc"}});
+    ASSERT_TRUE(QFile::link(app("secret.txt"), app("recv/a.doc")));
+    ASSERT_TRUE(QFile::link(app("secret.txt"), app("recv/b.doc")));
+    writeBytes(listFile(), QFile::encodeName(app("recv/recv.xml")) + "\r\n");
+    load(0);
+    ASSERT_EQ(onlyMessage().text, kLoaded);
+    fillForm();
+    save(app("out.xml"));
+    EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
+    for (const char* link : {"recv/a.doc", "recv/b.doc"})
+        EXPECT_TRUE(onlyMessage().text.contains(app(link))) << onlyMessage().text.toStdString();
+    EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("符号链接")));
+    EXPECT_EQ(QDir(app("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"out.xml"});
+}
+
+// An application file that is itself a link is not read through: its line goes, as for
+// any file that no longer loads.
+TEST_F(SaveLoadTest, LinkedApplicationFileIsNotLoaded)
+{
+    writeApplication(app("real/real.xml"), {{"kyName", "stored"}});
+    ASSERT_TRUE(QDir(folder.path()).mkpath("recv"));
+    ASSERT_TRUE(QFile::link(app("real/real.xml"), app("recv/recv.xml")));
+    writeBytes(listFile(), QFile::encodeName(app("recv/recv.xml")) + "\r\n");
+    form->edtKtmc->setText("typed");
+    load(0);
+    EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
+    EXPECT_TRUE(onlyMessage().text.contains(app("recv/recv.xml")))
+        << onlyMessage().text.toStdString();
+    EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("符号链接")));
+    EXPECT_EQ(form->edtKtmc->text(), "typed");
+    EXPECT_EQ(readBytes(listFile()), QByteArray());
+}
+
+// The user's own set-up may go through links: the program's folder, the list and the
+// folder chosen for the save are followed as they are.
+TEST_F(SaveLoadTest, UsersOwnLinkedSetUpKeepsWorking)
+{
+    ASSERT_TRUE(QDir(sources.path()).mkpath("real/docs"));
+    ASSERT_TRUE(QFile::link(sources.filePath("real/docs"), app("docs")));
+    ASSERT_TRUE(QFile::link(sources.filePath("real/list.txt"), listFile()));
+    writeBytes(sources.filePath("real/list.txt"), "/d/one.xml\r\n");
+    writeBytes(sources.filePath("real/attached.doc"), "A");
+    ASSERT_TRUE(QFile::link(sources.filePath("real/attached.doc"), source("link.doc")));
+    fillForm();
+    dialogs.openFiles = {source("link.doc")};
+    QTest::mouseClick(form->btnLl, Qt::LeftButton);
+    save(app("docs/plan.xml"));
+    EXPECT_EQ(onlyMessage().text, kSaved + app("docs/plan/plan.xml"));
+    EXPECT_EQ(readBytes(sources.filePath("real/docs/plan/link.doc")), QByteArray("A"));
+    EXPECT_TRUE(QFileInfo(listFile()).isSymLink());
+    EXPECT_EQ(readBytes(sources.filePath("real/list.txt")),
+              "/d/one.xml\r\n" + QFile::encodeName(app("docs/plan/plan.xml")) + "\r\n");
 }
 
 TEST_F(SaveLoadTest, TypedFirstRowStartsValue)
@@ -604,6 +1011,18 @@ TEST_F(SaveLoadTest, TypedFirstRowStartsValue)
     EXPECT_EQ(saved.GetValue("attach"), QStringLiteral("说明;b.pdf;附件 三.txt"));
     // The first row's file is still copied.
     EXPECT_EQ(readBytes(app("plan/a.doc")), QByteArray("first\0file", 10));
+
+    // Typed text alone in the first row is no file that went missing: saved again after
+    // a reload, it gives no warning.
+    reopen();
+    load(0);
+    ASSERT_EQ(onlyMessage().text, kLoaded);
+    EXPECT_EQ(form->edtAttach->text(), QStringLiteral("说明"));
+    EXPECT_EQ(form->FAttachList->value(0), QString());
+    save(app("plan.xml"));
+    EXPECT_EQ(onlyMessage().text, kSaved + app("plan/plan.xml"));
+    ASSERT_TRUE(saved.LoadFromFile(app("plan/plan.xml")));
+    EXPECT_EQ(saved.GetValue("attach"), QStringLiteral("说明;b.pdf;附件 三.txt"));
 
     // An emptied first row still carries the further files, which load back into rows.
     form->edtAttach->setText(QString());

@@ -63,16 +63,6 @@ TEST_F(CopyReplacementTest, NewCopyGetsTheUmasksPermissions)
     EXPECT_EQ(modeOf(path("new.doc")), mode_t(0640));
 }
 
-TEST_F(CopyReplacementTest, SymbolicLinkDestinationIsWrittenThrough)
-{
-    write("src.doc", "new");
-    write("target.doc", "old");
-    ASSERT_TRUE(QFile::link(path("target.doc"), path("link.doc")));
-    ASSERT_TRUE(CopyFileReplacing(path("src.doc"), path("link.doc")));
-    EXPECT_TRUE(QFileInfo(path("link.doc")).isSymLink());
-    EXPECT_EQ(read("target.doc"), QByteArray("new"));
-}
-
 TEST_F(CopyReplacementTest, EmptyFileReplacesTheOldCopy)
 {
     write("empty.txt", QByteArray());

@@ -43,12 +43,12 @@ TEST_F(CopyFileReplacingTest, CopiesAndReplaces)
 TEST_F(CopyFileReplacingTest, SameFileIsLeftAlone)
 {
     write("a.doc", "content");
-    // The same path, a differently spelled path and links all name one file.
+    // The same path, a differently spelled path, a link followed as the source and a
+    // hard link all name one file.
     EXPECT_TRUE(CopyFileReplacing(path("a.doc"), path("a.doc")));
     ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
     EXPECT_TRUE(CopyFileReplacing(path("a.doc"), path("sub/../a.doc")));
     ASSERT_TRUE(QFile::link(path("a.doc"), path("link.doc")));
-    EXPECT_TRUE(CopyFileReplacing(path("a.doc"), path("link.doc")));
     EXPECT_TRUE(CopyFileReplacing(path("link.doc"), path("a.doc")));
     std::filesystem::create_hard_link(QFile::encodeName(path("a.doc")).toStdString(),
                                       QFile::encodeName(path("hard.doc")).toStdString());
@@ -58,12 +58,55 @@ TEST_F(CopyFileReplacingTest, SameFileIsLeftAlone)
     EXPECT_TRUE(QFileInfo(path("link.doc")).isSymLink());
 }
 
+// Inside an application folder a link is neither read through nor written through.
+TEST_F(CopyFileReplacingTest, LinksAreRefusedNamingThem)
+{
+    write("secret.txt", "secret");
+    write("src.doc", "new");
+    write("dest.doc", "old");
+    ASSERT_TRUE(QFile::link(path("secret.txt"), path("linked.doc")));
+
+    QString error;
+    EXPECT_FALSE(
+        CopyFileReplacing(path("linked.doc"), path("dest.doc"), &error, plainfile::Links::Refuse));
+    EXPECT_TRUE(error.contains(path("linked.doc"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("符号链接"))) << error.toStdString();
+    EXPECT_EQ(read("dest.doc"), QByteArray("old"));
+
+    // As the destination, whatever it points at.
+    for (const char* target : {"secret.txt", "src.doc", "nowhere.txt"}) {
+        SCOPED_TRACE(target);
+        QFile::remove(path("out.doc"));
+        ASSERT_TRUE(QFile::link(path(target), path("out.doc")));
+        EXPECT_FALSE(CopyFileReplacing(path("src.doc"), path("out.doc"), &error));
+        EXPECT_TRUE(error.contains(path("out.doc"))) << error.toStdString();
+        EXPECT_TRUE(QFileInfo(path("out.doc")).isSymLink());
+    }
+    EXPECT_EQ(read("secret.txt"), QByteArray("secret"));
+    EXPECT_FALSE(QFileInfo::exists(path("nowhere.txt")));
+    EXPECT_EQ(entries(),
+              (QStringList{"dest.doc", "linked.doc", "out.doc", "secret.txt", "src.doc"}));
+}
+
+// A file whose length the system gives wrongly (as /proc does) is not copied as if it were
+// empty or cut.
+TEST_F(CopyFileReplacingTest, LengthOtherThanReportedIsAFailedCopy)
+{
+    write("dest.txt", "old copy");
+    QString error;
+    EXPECT_FALSE(CopyFileReplacing(QStringLiteral("/proc/self/status"), path("dest.txt"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("/proc/self/status"))) << error.toStdString();
+    EXPECT_EQ(read("dest.txt"), QByteArray("old copy"));
+    EXPECT_EQ(entries(), QStringList{"dest.txt"});
+}
+
 TEST_F(CopyFileReplacingTest, MissingSourceFailsAndKeepsOldCopy)
 {
     write("dest.doc", "old copy");
     QString error;
     EXPECT_FALSE(CopyFileReplacing(path("gone.doc"), path("dest.doc"), &error));
-    EXPECT_TRUE(error.contains("gone.doc")) << error.toStdString();
+    EXPECT_TRUE(error.contains(path("gone.doc"))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("无法读取"))) << error.toStdString();
     EXPECT_EQ(read("dest.doc"), QByteArray("old copy"));
 }
 

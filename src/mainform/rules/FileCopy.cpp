@@ -1,5 +1,6 @@
 #include "FileCopy.h"
 
+#include "MessageText.h"
 #include "WholeWrite.h"
 
 #include <QDir>
@@ -8,9 +9,6 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,66 +16,60 @@
 
 namespace {
 
-bool sameFile(const QString& a, const QString& b)
+QString quoted(const QString& path)
 {
-    std::error_code error;
-    const bool same = std::filesystem::equivalent(
-        std::filesystem::path(QFile::encodeName(a).toStdString()),
-        std::filesystem::path(QFile::encodeName(b).toStdString()), error);
-    return !error && same;
+    return QuoteForMessage(QDir::toNativeSeparators(path));
 }
 
 enum class KernelCopy { Done, Unsupported, Failed };
 
-// Copies what is left of in to out inside the kernel, as cp does: no trip through our
-// memory, and no copy at all where the file system can share the blocks. Unsupported
-// (nothing copied) sends the caller to reading and writing itself.
-KernelCopy copyInKernel(QFile& in, QFileDevice& out, int* error)
+// Copies from in to out inside the kernel, as cp does: no trip through our memory, and no
+// copy at all where the file system can share the blocks. Never more than limit bytes;
+// copied counts them. Unsupported (nothing copied) sends the caller to reading and writing
+// itself.
+KernelCopy copyInKernel(int from, int to, qint64 limit, qint64* copied, int* error)
 {
-    if (!in.isOpen() || in.isSequential() || in.size() == 0)
-        return KernelCopy::Unsupported; // a file that may say it is empty and yet read
-    const int from = in.handle();
-    const int to = out.handle();
     if (from < 0 || to < 0)
         return KernelCopy::Unsupported;
-    bool copied = false;
-    for (;;) {
-        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+    while (*copied < limit) {
+        const qint64 wanted = qMin<qint64>(limit - *copied, qint64(1) << 30);
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, size_t(wanted), 0);
         if (n > 0) {
-            copied = true;
+            *copied += n;
             continue;
         }
         if (n == 0)
             return KernelCopy::Done;
         if (errno == EINTR)
             continue;
-        if (!copied && (errno == ENOSYS || errno == EXDEV || errno == EINVAL ||
-                        errno == EOPNOTSUPP || errno == EBADF))
+        if (*copied == 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL ||
+                             errno == EOPNOTSUPP || errno == EBADF))
             return KernelCopy::Unsupported;
         *error = errno;
         return KernelCopy::Failed;
     }
+    return KernelCopy::Done;
+}
+
+// Whether an unnamed file can be given a name later: that goes through /proc, which a
+// chroot or a container may lack.
+bool canNameUnnamed(int fd)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::access(self.constData(), F_OK) == 0;
 }
 
 // A new file beside the destination that takes its place by a rename once it is complete,
 // so a copy that fails leaves the old one as it was, and one that is killed leaves nothing
-// (the file has no name until then, where the file system allows it). The permissions are
-// those the destination had, or a new file's. Unlike QSaveFile it does not force the data
-// to disk before the rename: an attachment copy is as durable as one made by cp, its source
-// stays where it was, and flushing hundreds of megabytes would make the save wait for the
-// disk.
+// (the file has no name until then, where the system allows it; elsewhere a named temporary
+// file beside the destination). The permissions are those the destination had, or a new
+// file's. Unlike QSaveFile it does not force the data to disk before the rename: an
+// attachment copy is as durable as one made by cp, its source stays where it was, and
+// flushing hundreds of megabytes would make the save wait for the disk.
 class Replacement
 {
 public:
-    explicit Replacement(const QString& destination) : FTarget(destination)
-    {
-        // Write where a symbolic link points, as QSaveFile does.
-        QFileInfo existing(destination);
-        for (int depth = 0; depth < 128 && existing.isSymLink(); ++depth)
-            existing.setFile(existing.symLinkTarget());
-        if (!existing.isSymLink())
-            FTarget = existing.filePath();
-    }
+    explicit Replacement(const QString& destination) : FTarget(destination) {}
 
     ~Replacement()
     {
@@ -89,23 +81,21 @@ public:
     Replacement(const Replacement&) = delete;
     Replacement& operator=(const Replacement&) = delete;
 
-    bool open(QString* reason)
+    // permissions: the replaced file's, or 0 for a new file.
+    bool open(mode_t permissions, QString* reason)
     {
-        const QByteArray target = QFile::encodeName(FTarget);
-        struct stat existing;
-        const bool exists = ::stat(target.constData(), &existing) == 0;
-        if (exists && S_ISDIR(existing.st_mode)) {
-            *reason = qt_error_string(EISDIR);
-            return false;
-        }
         // The umask applies to a new file's permissions, as for any file created.
         const QByteArray folder = QFile::encodeName(QFileInfo(FTarget).absolutePath());
         int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0 && !canNameUnnamed(fd)) {
+            ::close(fd);
+            fd = -1;
+        }
         if (fd < 0) {
             for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
                 FNamed = uniqueName();
                 fd = ::open(QFile::encodeName(FNamed).constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
                 if (fd < 0 && errno != EEXIST)
                     break;
             }
@@ -115,7 +105,7 @@ public:
                 return false;
             }
         }
-        if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+        if (permissions != 0 && ::fchmod(fd, permissions) != 0) {
             *reason = qt_error_string(errno);
             ::close(fd);
             return false;
@@ -154,6 +144,7 @@ public:
             *reason = FFile.errorString();
             return false;
         }
+        // rename() replaces the entry itself: whatever stands there now is not written through.
         if (::rename(QFile::encodeName(FNamed).constData(),
                      QFile::encodeName(FTarget).constData()) != 0) {
             *reason = qt_error_string(errno);
@@ -188,56 +179,83 @@ bool fail(QString* errorText, const QString& message)
 
 } // namespace
 
-bool CopyFileReplacing(const QString& source, const QString& destination, QString* errorText)
+bool CopyFileReplacing(const QString& source, const QString& destination, QString* errorText,
+                       plainfile::Links sourceLinks)
 {
-    // Copying a file onto itself would empty it.
-    if (sameFile(source, destination))
-        return true;
+    plainfile::Reader in;
+    if (!in.open(source, sourceLinks))
+        return fail(errorText,
+                    QStringLiteral("无法读取文件“%1”（%2）。").arg(quoted(source), in.reason()));
 
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(errorText, QStringLiteral("Cannot open file \"%1\". %2")
-                                   .arg(QDir::toNativeSeparators(source), in.errorString()));
+    const plainfile::Entry existing = plainfile::inspect(destination);
+    mode_t permissions = 0;
+    switch (existing.kind) {
+    case plainfile::Kind::Missing:
+        break;
+    case plainfile::Kind::Regular:
+        // Copying a file onto itself would empty it.
+        if (existing.device == in.device() && existing.inode == in.inode())
+            return true;
+        permissions = existing.permissions;
+        break;
+    case plainfile::Kind::Link:
+        return fail(errorText, QStringLiteral("无法写入“%1”（%2）。")
+                                   .arg(quoted(destination), plainfile::linkReason()));
+    case plainfile::Kind::Folder:
+    case plainfile::Kind::Other:
+        return fail(errorText, QStringLiteral("无法写入“%1”（%2）。")
+                                   .arg(quoted(destination), plainfile::notRegularReason()));
+    case plainfile::Kind::Unknown:
+        return fail(errorText,
+                    QStringLiteral("无法写入“%1”（%2）。")
+                        .arg(quoted(destination), plainfile::systemReason(existing.error)));
+    }
+
     Replacement out(destination);
     QString reason;
-    if (!out.open(&reason))
-        return fail(errorText, QStringLiteral("Cannot create file \"%1\". %2")
-                                   .arg(QDir::toNativeSeparators(destination), reason));
+    if (!out.open(permissions, &reason))
+        return fail(errorText,
+                    QStringLiteral("无法建立文件“%1”（%2）。").arg(quoted(destination), reason));
 
+    // One byte more than the file said it holds shows a file that reads longer than it is.
+    const qint64 expected = in.size();
+    const qint64 limit = expected + 1;
+    qint64 copied = 0;
     int copyError = 0;
-    switch (copyInKernel(in, out.file(), &copyError)) {
-    case KernelCopy::Done:
-        if (!out.commit(&reason))
-            return fail(errorText, QStringLiteral("Cannot write file \"%1\". %2")
-                                       .arg(QDir::toNativeSeparators(destination), reason));
-        return true;
-    case KernelCopy::Failed:
-        return fail(errorText,
-                    QStringLiteral("Cannot copy file \"%1\" to \"%2\". %3")
-                        .arg(QDir::toNativeSeparators(source),
-                             QDir::toNativeSeparators(destination), qt_error_string(copyError)));
-    case KernelCopy::Unsupported:
-        break;
+    KernelCopy kernel = KernelCopy::Unsupported;
+    if (expected > 0) // a file that says it is empty may read all the same
+        kernel = copyInKernel(in.handle(), out.file().handle(), limit, &copied, &copyError);
+    if (kernel == KernelCopy::Failed)
+        return fail(errorText, QStringLiteral("无法将“%1”复制到“%2”（%3）。")
+                                   .arg(quoted(source), quoted(destination),
+                                        plainfile::systemReason(copyError)));
+    if (kernel == KernelCopy::Unsupported) {
+        constexpr qint64 chunkSize = 256 * 1024;
+        QByteArray chunk(chunkSize, Qt::Uninitialized);
+        while (copied < limit) {
+            const ssize_t n =
+                ::read(in.handle(), chunk.data(), size_t(qMin(chunkSize, limit - copied)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return fail(errorText, QStringLiteral("无法读取文件“%1”（%2）。")
+                                           .arg(quoted(source), plainfile::systemReason(errno)));
+            if (n == 0)
+                break;
+            // Nothing replaces the destination unless every byte went out.
+            if (!WriteWhole(out.file(), QByteArrayView(chunk.constData(), n)))
+                return fail(errorText, QStringLiteral("无法写入“%1”（%2）。")
+                                           .arg(quoted(destination), out.file().errorString()));
+            copied += n;
+        }
     }
-
-    constexpr qint64 chunkSize = 256 * 1024;
-    bool written = true;
-    while (written && !in.atEnd()) {
-        const QByteArray chunk = in.read(chunkSize);
-        if (chunk.isEmpty())
-            break;
-        written = WriteWhole(out.file(), chunk);
-    }
-    if (in.error() != QFileDevice::NoError || !in.atEnd())
-        return fail(errorText, QStringLiteral("Cannot read file \"%1\". %2")
-                                   .arg(QDir::toNativeSeparators(source), in.errorString()));
-    // Nothing replaces the destination unless every byte went out.
-    if (!written)
+    if (copied != expected)
         return fail(errorText,
-                    QStringLiteral("Cannot write file \"%1\". %2")
-                        .arg(QDir::toNativeSeparators(destination), out.file().errorString()));
+                    QStringLiteral("复制“%1”时读到的长度与文件所报的长度（%2 字节）不符，未复制。")
+                        .arg(quoted(source))
+                        .arg(expected));
     if (!out.commit(&reason))
-        return fail(errorText, QStringLiteral("Cannot write file \"%1\". %2")
-                                   .arg(QDir::toNativeSeparators(destination), reason));
+        return fail(errorText,
+                    QStringLiteral("无法写入“%1”（%2）。").arg(quoted(destination), reason));
     return true;
 }

@@ -25,11 +25,13 @@ TSaveTarget SaveTargetFor(const QString& chosenPath)
 
     const qsizetype dot = name.indexOf(u'.');
     const bool hasExtension = dot >= 0;
-    QString saveFolder = folder + (hasExtension ? name.left(dot) : name);
+    const QString stem = hasExtension ? name.left(dot) : name;
+    QString saveFolder = folder + stem;
     if (!saveFolder.endsWith(u'/'))
         saveFolder += u'/';
 
     TSaveTarget target;
+    target.Stem = stem;
     target.Folder = QDir::toNativeSeparators(saveFolder);
     target.FileName = QDir::toNativeSeparators(saveFolder + name +
                                                (hasExtension ? QString() : QStringLiteral(".xml")));

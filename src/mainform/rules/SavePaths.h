@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The file name part of a path: what follows its last "/", "\" or ":".
+// The file name part of a path: what follows its last "/".
 QString FileNamePart(const QString& path);
 
 // Where a save goes, computed from the path chosen in the save dialog.
@@ -10,6 +10,7 @@ struct TSaveTarget
 {
     QString Folder;   // the save folder, ending with a separator
     QString FileName; // full path of the application file inside it
+    QString Stem;     // the chosen name up to its first "." (the save folder's own name)
 };
 
 // The save folder is the chosen folder followed by the stem of the chosen name (the part

@@ -1,0 +1,119 @@
+#include "PlainFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plainfile {
+
+Entry inspect(const QString& path)
+{
+    Entry entry;
+    if (path.contains(QChar(0))) {
+        entry.kind = Kind::Missing;
+        entry.error = ENOENT;
+        return entry;
+    }
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        entry.kind = (errno == ENOENT || errno == ENOTDIR) ? Kind::Missing : Kind::Unknown;
+        entry.error = errno;
+        return entry;
+    }
+    entry.device = st.st_dev;
+    entry.inode = st.st_ino;
+    entry.permissions = st.st_mode & 07777;
+    if (S_ISREG(st.st_mode))
+        entry.kind = Kind::Regular;
+    else if (S_ISDIR(st.st_mode))
+        entry.kind = Kind::Folder;
+    else if (S_ISLNK(st.st_mode))
+        entry.kind = Kind::Link;
+    else
+        entry.kind = Kind::Other;
+    return entry;
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat first;
+    struct stat second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+Reader::~Reader()
+{
+    if (FFd >= 0)
+        ::close(FFd);
+}
+
+bool Reader::open(const QString& path, Links links)
+{
+    if (FFd >= 0) {
+        ::close(FFd);
+        FFd = -1;
+    }
+    int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (links == Links::Refuse)
+        flags |= O_NOFOLLOW;
+    FError = 0;
+    // A NUL would cut the path short and open some other file.
+    if (path.contains(QChar(0))) {
+        FError = ENOENT;
+        FReason = systemReason(ENOENT);
+        return false;
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd < 0) {
+        if (errno == ELOOP && links == Links::Refuse) {
+            FReason = linkReason();
+        } else {
+            FError = errno;
+            FReason = systemReason(errno);
+        }
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        FError = errno;
+        FReason = systemReason(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        FReason = notRegularReason();
+        ::close(fd);
+        return false;
+    }
+    // A regular file never blocks; reads go on as usual from here.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FFd = fd;
+    FSize = st.st_size;
+    FDevice = st.st_dev;
+    FInode = st.st_ino;
+    FReason.clear();
+    return true;
+}
+
+QString notRegularReason()
+{
+    return QStringLiteral("不是普通文件");
+}
+
+QString linkReason()
+{
+    return QStringLiteral("是符号链接，不能经由它读写");
+}
+
+QString systemReason(int error)
+{
+    return qt_error_string(error);
+}
+
+} // namespace plainfile

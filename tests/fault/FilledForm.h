@@ -1,0 +1,44 @@
+#pragma once
+
+#include "UnitMain.h"
+
+#include "Combos.h"
+#include "DateTimePicker.h"
+#include "FlatEdit.h"
+#include "Memos.h"
+
+#include <QDate>
+
+// Every required field of the window filled in, so that a save gets past validation.
+inline void FillCompleteForm(TfrmQuelt& form)
+{
+    form.cbKtlb1->SetItemIndex(0);
+    form.cbKtlb1Change();
+    form.cbktlb2->SetItemIndex(2);
+    form.CityName->SetItemIndex(3);
+    form.cbItemLevel->SetItemIndex(1);
+    form.schoolrecordcomb->SetItemIndex(2);
+    form.dtpTbrq->SetDate(QDate(2010, 6, 7));
+    const std::pair<TFlatEdit*, const char16_t*> texts[] = {
+        {form.edtKtmc, u"水污染治理研究"},
+        {form.edtSbdw, u"环保所"},
+        {form.edtFdbr, u"王五"},
+        {form.edtFddbrdh, u"025-1234"},
+        {form.edtDwdz, u"南京市北京路1号"},
+        {form.edtDwdzyb, u"210000"},
+        {form.edtKtfzr, u"张三"},
+        {form.edtZgbm, u"环保厅"},
+        {form.edtZC, u"研究员"},
+        {form.edtZw, u"所长"},
+        {form.edtZtr, u"12.5"},
+        {form.edtSqjf, u"10"},
+        {form.edtDh, u"025-5678"},
+        {form.edtEmail, u"z@example.org"},
+        {form.selfFina, u"2.5"},
+        {form.cellphone, u"13900000000"},
+    };
+    for (const auto& [edit, text] : texts)
+        edit->setText(QString::fromUtf16(text));
+    form.meXmyjnr->SetText(QStringLiteral("研究内容"));
+    form.meTjcg->SetText(QStringLiteral("研究报告"));
+}
