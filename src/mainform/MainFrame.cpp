@@ -7,12 +7,14 @@
 #include "FlatEdit.h"
 #include "Memos.h"
 #include "Panels.h"
+#include "ProgramFiles.h"
 #include "ScrollBox.h"
 #include "UnitXML.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QStyle>
 #include <QToolBar>
@@ -174,10 +176,7 @@ void TfrmQuelt::InitForm()
 
 QString TfrmQuelt::ApplicationFolder()
 {
-    const QString& overridden = applicationFolderOverride();
-    const QString folder =
-        overridden.isEmpty() ? QCoreApplication::applicationDirPath() : overridden;
-    return QDir::toNativeSeparators(QDir::cleanPath(folder)) + QDir::separator();
+    return CurrentProgramPlaces(applicationFolderOverride()).ExecutableFolder;
 }
 
 void TfrmQuelt::SetApplicationFolder(const QString& folder)
@@ -185,19 +184,39 @@ void TfrmQuelt::SetApplicationFolder(const QString& folder)
     applicationFolderOverride() = folder;
 }
 
+TProgramFiles TfrmQuelt::ProgramFiles()
+{
+    return ProgramFilesFor(CurrentProgramPlaces(applicationFolderOverride()));
+}
+
 QString TfrmQuelt::TemplateFile()
 {
-    return ApplicationFolder() + QStringLiteral("Quelt.xml");
+    return ProgramFiles().TemplateFile;
+}
+
+QStringList TfrmQuelt::TemplatePlaces()
+{
+    return ProgramFiles().TemplatePlaces;
 }
 
 QString TfrmQuelt::SavedListFile()
 {
-    return ApplicationFolder() + QStringLiteral("SavePath.txt");
+    const TProgramFiles files = ProgramFiles();
+    // The user's data folder does not exist before the first save; a failure shows when
+    // the list is written.
+    if (!files.Portable)
+        QDir().mkpath(QFileInfo(files.SavedListFile).path());
+    return files.SavedListFile;
 }
 
 QString TfrmQuelt::SaveFolderProposal()
 {
-    return ApplicationFolder();
+    const QString folder = ProgramFiles().SaveFolder;
+    if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
+        return folder;
+    // The documents folder itself, or the home folder, rather than a folder that is not.
+    const QString documents = QFileInfo(folder).path();
+    return QFileInfo(documents).isDir() ? documents + u'/' : QDir::homePath() + u'/';
 }
 
 void TfrmQuelt::btnCutClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseFrm.h"
+#include "ProgramFiles.h"
 
 #include <QStringList>
 
@@ -40,13 +41,17 @@ public:
     void tbnLoadClick();
     void tbnSaveClick();
 
-    // Where the template and the saved-file list live: the executable's folder,
-    // unless a test points it elsewhere. Ends with a separator.
+    // The executable's folder, unless a test points it elsewhere. Ends with a separator.
     static QString ApplicationFolder();
     static void SetApplicationFolder(const QString& folder); // empty: the executable's
     // The template, the saved-file list and the folder the save dialog proposes. Every
-    // flow asks these, never ApplicationFolder() itself, so where they live is one decision.
+    // flow asks these, never ApplicationFolder() itself, so where they live is one decision
+    // (ProgramFiles.h): beside the executable when it is portable, otherwise the user's own
+    // folders, which SavedListFile() and SaveFolderProposal() create when missing.
+    static TProgramFiles ProgramFiles();
     static QString TemplateFile();
+    // Every place the template is looked for, in order, for a message that it is missing.
+    static QStringList TemplatePlaces();
     static QString SavedListFile();
     static QString SaveFolderProposal();
 
