@@ -226,6 +226,7 @@ protected:
         EXPECT_EQ(asked.caption, u"提问"_s);
         EXPECT_EQ(asked.icon, Dialogs::Icon::Question);
         EXPECT_EQ(asked.buttons, Dialogs::Buttons::YesNo);
+        EXPECT_EQ(asked.defaultButton, Dialogs::Answer::No);
     }
 
     void expectSelectionsKept()
