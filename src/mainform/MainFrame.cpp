@@ -12,6 +12,7 @@
 #include "UnitXML.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -172,6 +173,7 @@ void TfrmQuelt::InitForm()
         FillSubCategories();
     if (dtpTbrq)
         dtpTbrq->SetDate(QDate::currentDate());
+    RememberStoredForm();
 }
 
 QString TfrmQuelt::ApplicationFolder()
@@ -243,8 +245,64 @@ void TfrmQuelt::tbnSaveClick()
     SaveInfo();
 }
 
+QStringList TfrmQuelt::FormState() const
+{
+    // Every input control by name, in creation order, then the attachment files chosen.
+    QStringList state;
+    for (const QWidget* control : findChildren<QWidget*>()) {
+        QString value;
+        if (auto* edit = qobject_cast<const TCustomFlatEdit*>(control))
+            value = edit->text();
+        else if (auto* memo = qobject_cast<const TCustomMemo*>(control))
+            value = memo->Text();
+        else if (auto* list = qobject_cast<const QComboBox*>(control))
+            value = QString::number(list->currentIndex());
+        else if (auto* picker = qobject_cast<const TFlatDateTimePicker*>(control))
+            value = picker->DateTime().date().toString(Qt::ISODate);
+        else
+            continue;
+        state << control->objectName() + u'=' + value;
+    }
+    if (FAttachList)
+        state << *FAttachList;
+    return state;
+}
+
+bool TfrmQuelt::FormChanged() const
+{
+    return FAttachList && FormState() != FStoredState;
+}
+
+void TfrmQuelt::RememberStoredForm()
+{
+    FStoredState = FormState();
+}
+
+bool TfrmQuelt::CloseAllowed()
+{
+    if (!FormChanged())
+        return true;
+    switch (Dialogs::message(QStringLiteral("是否保存对课题申报信息的修改？"),
+                             QStringLiteral("提问"), Dialogs::Icon::Question,
+                             Dialogs::Buttons::SaveDiscardCancel, Dialogs::Answer::Save)) {
+    case Dialogs::Answer::Save:
+        // Closes only once the save went through; otherwise its message says why.
+        SaveInfo();
+        return !FormChanged();
+    case Dialogs::Answer::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TfrmQuelt::FormClose(int& action)
 {
+    // Input not yet saved is never lost without asking.
+    if (!CloseAllowed()) {
+        action = caNone;
+        return;
+    }
     TBaseForm::FormClose(action);
     FAttachList.reset();
     delete FXML;

@@ -84,6 +84,7 @@ void TfrmQuelt::LoadInfo()
             (*FAttachList)[row] = AttachSourcePath(chosen, parts[i]);
         }
 
+        RememberStoredForm();
         Dialogs::message(QStringLiteral("加载文件数据完成"), kCaption, Dialogs::Icon::Information);
     } catch (const std::exception& e) {
         Dialogs::message(ErrorMessage(e), kCaption, Dialogs::Icon::Warning);

@@ -120,6 +120,7 @@ void TfrmQuelt::SaveInfo()
                  QStringLiteral("\n请检查文件 ：\n  ") + target.FileName);
             return;
         }
+        RememberStoredForm();
         Dialogs::message(QStringLiteral("保存成功，请检查文件 ：\n\r  ") + target.FileName,
                          kCaption, Dialogs::Icon::Information);
     } catch (const std::exception& e) {

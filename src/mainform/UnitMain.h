@@ -40,6 +40,11 @@ public:
     void tbnCloseClick();
     void tbnLoadClick();
     void tbnSaveClick();
+    // Whether the form differs from what was last stored: the form at start-up, after the
+    // last Load or after the last successful Save. Closing asks to save a changed form.
+    bool FormChanged() const;
+    // The form as it stands becomes the stored one (start-up, a Load or a Save done).
+    void RememberStoredForm();
 
     // The executable's folder, unless a test points it elsewhere. Ends with a separator.
     static QString ApplicationFolder();
@@ -237,6 +242,10 @@ protected:
 
 private:
     bool FOpeningSizeApplied = false;
+    // --- frame (MainFrame.cpp): the form as last stored, for FormChanged() ---
+    QStringList FormState() const;
+    bool CloseAllowed();
+    QStringList FStoredState;
     // --- frame (MainFrame.cpp) ---
     void CreateFrame();
     // --- layout (MainLayout.cpp): creates the sheet's containers and controls ---
