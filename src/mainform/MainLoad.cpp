@@ -84,6 +84,9 @@ void TfrmQuelt::LoadInfo()
             (*FAttachList)[row] = AttachSourcePath(chosen, parts[i]);
         }
 
+        // A file opened from outside the list joins it.
+        if (AddSavedFile(lines, chosen))
+            WriteSavedFileList(listFile, lines);
         RememberStoredForm();
         Dialogs::message(QStringLiteral("加载文件数据完成"), kCaption, Dialogs::Icon::Information);
     } catch (const std::exception& e) {

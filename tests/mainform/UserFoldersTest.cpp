@@ -1,5 +1,6 @@
 // Installed, the window keeps its list in the user's data folder and proposes saves in the
 // user's documents; nothing is written beside the executable.
+#include "Buttons.h"
 #include "FilledForm.h"
 #include "ProgramFiles.h"
 #include "SavedFileList.h"
@@ -91,6 +92,48 @@ TEST_F(InstalledWindow, SavesAndLoadsInTheUsersOwnFolders)
     form->LoadInfo();
     EXPECT_EQ(dialogs.messageTexts(), QStringList{u"加载文件数据完成"_s});
     EXPECT_EQ(form->edtKtmc->text(), u"张三"_s);
+}
+
+// The programme office opens a folder it received: not in its list until it loads.
+TEST_F(InstalledWindow, ReceivedApplicationOpensThroughOtherFileAndJoinsTheList)
+{
+    fillRequired(*form, u"李四"_s);
+    dialogs.saveFiles.push_back(documents + u"/李四(李四).xml"_s);
+    form->SaveInfo();
+    ASSERT_TRUE(QDir().rename(documents + u"/李四(李四)"_s, path(u"收到"_s)));
+    const QString received = path(u"收到/李四(李四).xml"_s);
+    const QString list = TfrmQuelt::SavedListFile();
+    const QStringList before = ReadSavedFileList(list);
+
+    const auto openThroughOther = [this](const QString& file) {
+        dialogs.messages.clear();
+        dialogs.openFiles.push_back(file);
+        dialogs.dialogs.push_back([](QDialog& d) {
+            auto& chooser = dynamic_cast<TfrmListFile&>(d);
+            chooser.show();
+            QTest::mouseClick(chooser.btnOther, Qt::LeftButton);
+            return chooser.result();
+        });
+        form->LoadInfo();
+        EXPECT_TRUE(dialogs.openFiles.empty());
+    };
+
+    // A file that does not load stays out of the list.
+    openThroughOther(path(u"收到/nothing.xml"_s));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, Dialogs::Icon::Warning);
+    EXPECT_EQ(ReadSavedFileList(list), before);
+
+    form->edtKtmc->clear();
+    openThroughOther(received);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{u"加载文件数据完成"_s});
+    EXPECT_EQ(form->edtKtmc->text(), u"李四"_s);
+    EXPECT_FALSE(form->FormChanged());
+    EXPECT_EQ(ReadSavedFileList(list), before + QStringList{received});
+
+    // Once listed, it is not added again.
+    openThroughOther(received);
+    EXPECT_EQ(ReadSavedFileList(list), before + QStringList{received});
 }
 
 TEST_F(InstalledWindow, TemplatePlacesNameEveryFolderLookedIn)
