@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-noto-cjk fonts-arphic-ukai
   xvfb xauth
+  qt6-translations-l10n
+  openbox xdotool x11-utils libxml2-utils
+  dpkg-dev file lintian desktop-file-utils appstream
   "$@"
 )
 

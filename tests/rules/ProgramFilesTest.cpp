@@ -70,6 +70,11 @@ const Layout kLayouts[] = {
      "docs/课题申报/"},
 };
 
+void PrintTo(const Layout& layout, std::ostream* os)
+{
+    *os << layout.name;
+}
+
 class ProgramLayouts : public ProgramPlaces, public ::testing::WithParamInterface<Layout>
 {
 };
