@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -33,32 +32,40 @@ QString& applicationFolderOverride()
     return folder;
 }
 
-QToolButton* makeToolButton(QToolBar* bar, const QString& name, const QString& caption,
-                            const char* themeIcon, QStyle::StandardPixmap fallback)
+// Toolbar items stand at fixed places, as the first platform's toolbar laid them out: a
+// one-pixel border, buttons of 55 x 35 two pixels down, separators 8 wide.
+constexpr int kBarBorder = 1;
+constexpr QSize kButtonSize(55, 35);
+constexpr int kGapWidth = 8;
+
+QToolButton* makeToolButton(QWidget* bar, int& left, const QString& name, const QString& caption,
+                            const char* picture)
 {
     auto* button = new QToolButton(bar);
     button->setObjectName(name);
     button->setText(caption);
-    // The desktop's icon theme where it has one; Qt's own pictures elsewhere.
-    button->setIcon(
-        QIcon::fromTheme(QString::fromLatin1(themeIcon), bar->style()->standardIcon(fallback)));
+    // The program's own pictures: looking them up in an icon theme (or in Qt's, which
+    // looks there first) took about as long as building the rest of the window.
+    button->setIcon(QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(picture))));
     button->setIconSize(QSize(16, 16));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
-    button->setFixedSize(55, 35);
+    button->setGeometry(QRect(QPoint(left, kBarBorder + 1), kButtonSize));
     // Clicking a command must leave the focus (and any pending exit rule) where it was.
     button->setFocusPolicy(Qt::NoFocus);
-    bar->addWidget(button);
+    left += kButtonSize.width();
     return button;
 }
 
-void addGap(QToolBar* bar, const QString& name, bool shown)
+void addGap(QWidget* bar, int& left, const QString& name, bool shown)
 {
     auto* gap = new QWidget(bar);
     gap->setObjectName(name);
-    gap->setFixedWidth(8);
-    QAction* action = bar->addWidget(gap);
-    action->setVisible(shown);
+    gap->setGeometry(left, kBarBorder, kGapWidth, kButtonSize.height() + 2);
+    gap->setVisible(shown);
+    // A hidden separator takes no room.
+    if (shown)
+        left += kGapWidth;
 }
 
 } // namespace
@@ -87,29 +94,26 @@ TfrmQuelt::~TfrmQuelt()
 
 void TfrmQuelt::CreateFrame()
 {
-    ToolBar1 = new QToolBar(this);
+    // A plain strip: a QToolBar would bring a style sheet (to take its spacing away), an
+    // overflow button with its menu and their fonts, all at start-up, for nothing used here.
+    ToolBar1 = new QWidget(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
     ToolBar1->setFocusPolicy(Qt::NoFocus);
-    ToolBar1->setContentsMargins(0, 0, 0, 0);
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 1px; border: none; }"
-                                           "QToolButton { padding: 0px; margin: 0px; }"));
     ToolBar1->setAutoFillBackground(true);
     ToolBar1->setBackgroundRole(QPalette::Button);
 
-    btnCut = makeToolButton(ToolBar1, QStringLiteral("btnCut"), QStringLiteral("清 空"),
-                            "edit-clear", QStyle::SP_DialogResetButton);
-    addGap(ToolBar1, QStringLiteral("ToolButton3"), true);
-    tbnLoad = makeToolButton(ToolBar1, QStringLiteral("tbnLoad"), QStringLiteral(" 加 载  "),
-                             "document-open", QStyle::SP_DialogOpenButton);
-    addGap(ToolBar1, QStringLiteral("ToolButton4"), false);
-    tbnSave = makeToolButton(ToolBar1, QStringLiteral("tbnSave"), QStringLiteral("保 存"),
-                             "document-save", QStyle::SP_DialogSaveButton);
-    addGap(ToolBar1, QStringLiteral("ToolButton5"), true);
-    tbnClose = makeToolButton(ToolBar1, QStringLiteral("tbnClose"), QStringLiteral("退  出"),
-                              "application-exit", QStyle::SP_DialogCloseButton);
+    int left = kBarBorder;
+    btnCut =
+        makeToolButton(ToolBar1, left, QStringLiteral("btnCut"), QStringLiteral("清 空"), "clear");
+    addGap(ToolBar1, left, QStringLiteral("ToolButton3"), true);
+    tbnLoad = makeToolButton(ToolBar1, left, QStringLiteral("tbnLoad"), QStringLiteral(" 加 载  "),
+                             "load");
+    addGap(ToolBar1, left, QStringLiteral("ToolButton4"), false);
+    tbnSave =
+        makeToolButton(ToolBar1, left, QStringLiteral("tbnSave"), QStringLiteral("保 存"), "save");
+    addGap(ToolBar1, left, QStringLiteral("ToolButton5"), true);
+    tbnClose = makeToolButton(ToolBar1, left, QStringLiteral("tbnClose"), QStringLiteral("退  出"),
+                              "exit");
 
     connect(btnCut, &QToolButton::clicked, this, &TfrmQuelt::btnCutClick);
     connect(tbnLoad, &QToolButton::clicked, this, &TfrmQuelt::tbnLoadClick);

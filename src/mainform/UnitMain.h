@@ -8,7 +8,6 @@
 #include <memory>
 
 class QLabel;
-class QToolBar;
 class QToolButton;
 class TComboBox;
 class TdxButton;
@@ -104,7 +103,7 @@ public:
     std::unique_ptr<QStringList> FAttachList;
 
     // --- frame controls ---
-    QToolBar* ToolBar1 = nullptr;
+    QWidget* ToolBar1 = nullptr; // the toolbar: a strip holding the four commands
     QToolButton* btnCut = nullptr;
     QToolButton* tbnLoad = nullptr;
     QToolButton* tbnSave = nullptr;

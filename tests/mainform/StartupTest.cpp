@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -184,6 +185,8 @@ TEST_F(Startup, ToolbarCommandsReadAsDesignedAndNeverTakeTheFocus)
         EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
         EXPECT_TRUE(button->toolTip().isEmpty());
         EXPECT_FALSE(button->icon().isNull());
+        // The captions are in the form's face, not the desktop's.
+        EXPECT_EQ(QFontInfo(button->font()).family(), QFontInfo(form->font()).family());
         if (i > 0) {
             EXPECT_EQ(button->x() - previousRight, gaps[i - 1]) << caption.toStdString();
         }
