@@ -34,7 +34,8 @@ void whenModalShows(std::function<void(QWidget*)> answer)
     started->start();
     QObject::connect(poll, &QTimer::timeout, [poll, started, answer] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
+        // Shown and active: its buttons have their focus and default.
+        if (modal && modal->isVisible() && modal->isActiveWindow()) {
             poll->stop();
             answer(modal);
         } else if (started->elapsed() < 10000) {
