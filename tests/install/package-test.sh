@@ -5,21 +5,11 @@
 # and a second Save of what was loaded. Usage: package-test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/xdrive.sh"
-
-work=$(mktemp -d /tmp/quelt-package.XXXXXX)
+. "$(dirname "$0")/xdrive.sh"
+begin_test package-test
 user=""
-pid=""
-cleanup()
-{
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  stop_x
-  [ -n "$user" ] && userdel "$user" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; import -window root "$build/package-test-failure.png" 2>/dev/null; exit 1; }
+remove_user() { [ -z "$user" ] || userdel "$user" 2>/dev/null || true; }
+on_end=remove_user
 
 echo "== the package"
 (cd "$build" && cpack -G DEB -B "$work/pkg" >/dev/null) || fail "cpack did not build the package"
@@ -47,7 +37,7 @@ chmod 755 "$work"
 (cd "$root" && find . | sort) >"$work/install-before"
 
 home="$work/home"
-mkdir -p "$home" "$work/runtime"
+mkdir -p "$home"
 if [ "$(id -u)" -eq 0 ]; then
   user="quelt-t$$"
   # Other tests may be adding users at the same moment: /etc/passwd is then locked.
@@ -56,40 +46,27 @@ if [ "$(id -u)" -eq 0 ]; then
     sleep 0.5
   done
   id "$user" >/dev/null 2>&1 || fail "useradd"
-  chown "$user:" "$home" "$work/runtime"
+  chown "$user:" "$home"
   as_user=(runuser -u "$user" --)
 else
   echo "not root: running as $(id -un), who owns the unpacked files"
-  as_user=()
 fi
-chmod 700 "$work/runtime"
 
-echo "== a Save and a Load as $(${as_user[@]+"${as_user[@]}"} id -un)"
+echo "== a Save and a Load as ${user:-$(id -un)}"
 start_x || fail "no X server"
-# A fresh login's environment, nothing of the test's.
-${as_user[@]+"${as_user[@]}"} env -i HOME="$home" PATH=/usr/bin:/bin DISPLAY="$DISPLAY" \
-  XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 "$root/usr/bin/quelt" &
-pid=$!
+launch "$root/usr/bin/quelt"
 main=$(wait_main) || fail "no main window"
 save_filling_missing "$main" || fail "the first save"
 saved="$home/Documents/课题申报/12(12)/12(12).xml"
 list="$home/.local/share/quelt/SavePath.txt"
 [ -f "$saved" ] || fail "no application file in the documents folder"
 grep -qxF "$saved"$'\r' "$list" || fail "the list does not name the saved file"
-clear_form "$main" || fail "Clear"
-load_first_row "$main" || fail "Load"
-# A second save goes straight to the dialog only when the loaded values fill the form.
 cp "$saved" "$work/first.xml"
-save_filling_missing "$main" || fail "the second save"
-[ "$save_rounds" -eq 1 ] || fail "the loaded form was not complete"
+reload_and_save_again "$main"
 cmp -s "$saved" "$work/first.xml" || fail "the second save differs from the first"
 [ "$(grep -c . "$list")" -eq 1 ] || fail "the list holds more than one line"
-# Saved: closing asks nothing.
-click_exit "$main"
-for i in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the window did not close"
-wait "$pid" || fail "quelt ended with status $?"
-pid=""
+exit_at_once "$main"
+[ "$(stat -c %U "$saved")" = "${user:-$(id -un)}" ] || fail "the application file is not the user's"
 
 echo "== the files"
 xmllint --noout "$saved" || fail "the application file is not well-formed"

@@ -179,3 +179,69 @@ clear_form()
   keys alt+y
   wait_gone 提问
 }
+
+# A test's frame: a work folder ($work) removed at the end with the X server and the
+# program ($pid), after the test's own on_end hook if it sets one; fail() leaves a
+# screenshot as BUILD/NAME-failure.png. Usage: begin_test NAME (with $build set).
+begin_test()
+{
+  test_name=$1
+  work=$(mktemp -d "/tmp/quelt-$1.XXXXXX")
+  pid=""
+  as_user=()
+  trap end_test EXIT
+}
+
+end_test()
+{
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  stop_x
+  [ -n "${on_end:-}" ] && "$on_end"
+  rm -rf "$work"
+}
+
+fail()
+{
+  echo "FAIL: $*" >&2
+  import -window root "$build/$test_name-failure.png" 2>/dev/null
+  exit 1
+}
+
+# Starts the program $1 with a fresh login's environment (HOME=$home, the display, a
+# runtime folder of its own; sanitizer options pass through), as the user in the as_user
+# command (runuser ...) when there is one. Sets pid.
+launch()
+{
+  mkdir -p "$work/runtime"
+  chmod 700 "$work/runtime"
+  chown --reference="$home" "$work/runtime"
+  ${as_user[@]+"${as_user[@]}"} env -i HOME="$home" PATH=/usr/bin:/bin DISPLAY="$DISPLAY" \
+    XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} \
+    ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
+    "$1" &
+  pid=$!
+}
+
+# After a first save in the main window $1: Clear, Load the first listed file and save
+# again, which must need nothing filled in: the Load put every value back.
+reload_and_save_again()
+{
+  clear_form "$1" || fail "Clear"
+  load_first_row "$1" || fail "Load"
+  save_filling_missing "$1" || fail "the second save"
+  [ "$save_rounds" -eq 1 ] || fail "the loaded form was not complete"
+}
+
+# Exit in the main window $1 of a saved form asks nothing and ends the program.
+exit_at_once()
+{
+  local i
+  click_exit "$1"
+  for i in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the window did not close"
+  wait "$pid" || fail "quelt ended with status $?"
+  pid=""
+}
