@@ -5,6 +5,7 @@
 #include "UnitMain.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstring>
@@ -73,6 +74,11 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     setNames();
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFile));
+    QIcon icon;
+    for (const char* size : {"16x16", "32x32", "48x48"})
+        icon.addFile(
+            QStringLiteral(":/icons/%1/apps/org.quelt.Quelt.png").arg(QLatin1String(size)));
+    QGuiApplication::setWindowIcon(icon);
     // Whatever remains after Qt took its own options is not ours.
     if (const QStringList rest = QCoreApplication::arguments().mid(1); !rest.isEmpty()) {
         const QString text =
