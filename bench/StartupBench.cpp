@@ -1,16 +1,19 @@
 // Start-up time and resident memory of a program's first window, measured from outside:
-// the clock runs from fork until the X server reports the window mapped.
+// the clock runs from fork until the X server reports the first drawing into the titled
+// window (DAMAGE), that is until the user sees its content; the time until the window was
+// mapped (still empty) is given too.
 //
 //   startup-bench PROGRAM TITLE FLOOR FLOOR_TITLE [RUNS [LABEL]]
 //
 // Runs are alternated between the program and the floor; prints medians and ratios as
 // RESULT lines (see BenchSupport.h), LABEL added to their names. The resident set is read
-// 300 ms after the window was mapped, once its first paint is done.
+// 300 ms after the first frame.
 #include "../tests/e2e/XServer.h"
 #include "BenchSupport.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,8 +33,11 @@ namespace {
 struct Sample
 {
     double seconds = -1;
+    double painted = -1;
     long rssKiB = -1;
 };
+
+int damageEvent = 0;
 
 std::string windowName(Display* display, Window window)
 {
@@ -70,19 +76,35 @@ Sample runOnce(Display* display, const std::string& displayName, const char* pro
     }
     Sample sample;
     const auto deadline = start + std::chrono::seconds(30);
-    while (sample.seconds < 0 && std::chrono::steady_clock::now() < deadline) {
+    Window mapped = 0;
+    std::vector<Damage> damages;
+    const auto since = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    while (sample.painted < 0 && std::chrono::steady_clock::now() < deadline) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && windowName(display, event.xmap.window) == title) {
-                sample.seconds =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            // Every new top-level window reports what is drawn into it.
+            if (event.type == CreateNotify)
+                damages.push_back(
+                    XDamageCreate(display, event.xcreatewindow.window, XDamageReportRawRectangles));
+            if (event.type == MapNotify && !mapped &&
+                windowName(display, event.xmap.window) == title) {
+                sample.seconds = since();
+                mapped = event.xmap.window;
+            }
+            if (event.type == damageEvent + XDamageNotify && mapped &&
+                reinterpret_cast<XDamageNotifyEvent&>(event).drawable == mapped) {
+                sample.painted = since();
                 break;
             }
         }
-        if (sample.seconds < 0)
+        if (sample.painted < 0)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    for (Damage damage : damages)
+        XDamageDestroy(display, damage);
     // Let the first paint finish before reading the resident set.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     sample.rssKiB = residentKiB(pid);
@@ -110,26 +132,38 @@ int main(int argc, char* argv[])
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display)
         return 1;
+    int damageError = 0;
+    if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        std::fprintf(stderr, "the X server has no DAMAGE extension\n");
+        return 1;
+    }
+    // A window gone before its damage object is freed is no failure of the run.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 
-    std::vector<double> tProgram, tFloor;
+    std::vector<double> tProgram, tFloor, pProgram, pFloor;
     std::vector<long> mProgram, mFloor;
     runOnce(display, displayName, argv[3], argv[4]); // warm the file cache for both
     runOnce(display, displayName, argv[1], argv[2]);
     for (int i = 0; i < runs; ++i) {
         const Sample p = runOnce(display, displayName, argv[1], argv[2]);
         const Sample f = runOnce(display, displayName, argv[3], argv[4]);
-        if (p.seconds < 0 || f.seconds < 0) {
+        if (p.painted < 0 || f.painted < 0) {
             std::fprintf(stderr, "a window did not appear\n");
             return 1;
         }
         tProgram.push_back(p.seconds);
         tFloor.push_back(f.seconds);
+        pProgram.push_back(p.painted);
+        pFloor.push_back(f.painted);
         mProgram.push_back(p.rssKiB);
         mFloor.push_back(f.rssKiB);
     }
     XCloseDisplay(display);
     const double tp = bench::median(tProgram), tf = bench::median(tFloor);
     const long mp = bench::median(mProgram), mf = bench::median(mFloor);
+    const double pp = bench::median(pProgram), pf = bench::median(pFloor);
+    bench::printResult("startup: fork to first frame drawn" + label, bench::formatSeconds(pp),
+                       bench::formatSeconds(pf), pp / pf);
     bench::printResult("startup: fork to window mapped" + label, bench::formatSeconds(tp),
                        bench::formatSeconds(tf), tp / tf);
     const auto mib = [](long kib) {

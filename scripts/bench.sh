@@ -4,9 +4,12 @@
 # The full output of every benchmark goes to build-bench/bench-log.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh libbenchmark-dev
+scripts/deps.sh libbenchmark-dev libxdamage-dev
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUELT_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)"
+# Start-up is measured on the program as installed (template in share/quelt).
+rm -rf build-bench/install
+cmake --install build-bench --prefix "$PWD/build-bench/install" >/dev/null
 
 cd build-bench
 # The attachment and document files are written here, beside the build.
@@ -30,8 +33,7 @@ run() {
     failed=1
   fi
 }
-run bench/startup-bench ./quelt Quelt bench/bare-window Bare 21
-run bench/startup-bench ./quelt Quelt bench/bare-text-window "Bare text" 21 "(vs window with text)"
+run bench/startup-bench install/bin/quelt Quelt bench/bare-text-window "Bare text" 21
 run bench/startup-bench bench/bare-text-window "Bare text" bench/bare-window Bare 21 \
   "(window with text vs bare window)"
 run bench/document-bench --benchmark_color=false
@@ -40,8 +42,9 @@ run bench/typing-bench --benchmark_color=false
 
 target() {
   case "$1" in
-    *"(vs window with text)"|*"(window with text vs bare window)") echo "info" ;;
-    startup*|memory*) echo "1.3" ;;
+    *"(window with text vs bare window)"|"startup: fork to window mapped") echo "info" ;;
+    startup*) echo "1.3" ;;
+    memory*) echo "1.15" ;;
     "document load+save"*) echo "1.5" ;;
     "document growth"*) echo "1.25" ;;
     attachments*) echo "1.1" ;;

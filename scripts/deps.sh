@@ -12,7 +12,8 @@ packages=(
   qt6-translations-l10n
   poppler-utils
   xvfb xauth
-  openbox
+  openbox xdotool x11-utils libxml2-utils
+  dpkg-dev file lintian desktop-file-utils appstream
   "$@"
 )
 

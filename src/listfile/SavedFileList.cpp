@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <filesystem>
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -198,6 +199,16 @@ bool RemoveSavedFile(TSavedLines& lines, const QByteArray& line)
 
 void UpdateSavedFileList(const QString& fileName, const std::function<bool(TSavedLines&)>& change)
 {
+    // The user's own data folder may not exist yet.
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        std::error_code error;
+        std::filesystem::create_directories(
+            std::filesystem::path(QFile::encodeName(folder).constData()), error);
+        if (error)
+            throw EQueltError(QStringLiteral("无法建立保存列表所在的文件夹“%1”（%2）。")
+                                  .arg(quoted(folder), plainfile::systemReason(error.value())));
+    }
     const QString lockName = fileName + QStringLiteral(".lock");
     QLockFile lock(lockName);
     plainfile::Reader reader;

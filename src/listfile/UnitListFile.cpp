@@ -8,6 +8,8 @@
 #include "Views.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QPainter>
@@ -169,11 +171,20 @@ TfrmListFile::TfrmListFile(QWidget* parent) : QDialog(parent)
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->move(305, 208);
 
+    btnOther = new TXpButton(QStringLiteral("其他文件…"), this);
+    btnOther->setObjectName(QStringLiteral("btnOther"));
+    btnOther->move(8, 208);
+    // The default size is the other buttons'; the longer caption shows whole.
+    btnOther->resize(std::max(btnOther->width(), btnOther->sizeHint().width()), btnOther->height());
+
+    // The new button comes last, after the list.
     setTabOrder(btnOK, btnCancel);
     setTabOrder(btnCancel, lvwList);
+    setTabOrder(lvwList, btnOther);
 
     connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(btnOther, &QPushButton::clicked, this, &TfrmListFile::btnOtherClick);
     // OK means "load the selected file": it waits for a row to be selected.
     connect(lvwList, &QTreeWidget::itemSelectionChanged, this, &TfrmListFile::UpdateButtons);
     UpdateButtons();
@@ -195,6 +206,27 @@ QTreeWidgetItem* TfrmListFile::SelectedItem() const
 void TfrmListFile::UpdateButtons()
 {
     btnOK->setEnabled(SelectedItem() != nullptr);
+}
+
+void TfrmListFile::btnOtherClick()
+{
+    // Start where the listed applications' folders lie, or at home.
+    QString start = QDir::homePath();
+    for (int i = lvwList->topLevelItemCount() - 1; i >= 0; --i) {
+        QDir folder = QFileInfo(TrimText(lvwList->topLevelItem(i)->text(0))).dir();
+        if (folder.cdUp()) {
+            start = folder.path();
+            break;
+        }
+    }
+    Dialogs::FileRequest request;
+    request.directory = start;
+    request.filter = QStringLiteral("XML文件 (*.xml)");
+    const QString chosen = Dialogs::openFile(request);
+    if (chosen.isEmpty())
+        return;
+    FOtherFile = chosen;
+    done(mrOk);
 }
 
 void TfrmListFile::showEvent(QShowEvent* event)
@@ -227,6 +259,10 @@ bool SelectListFile(const QString& comment, QString& path, QByteArray* chosenLin
 
     if (Dialogs::exec(dialog) != TfrmListFile::mrOk)
         return false;
+    if (!dialog.OtherFile().isEmpty()) {
+        path = dialog.OtherFile();
+        return true;
+    }
     const QTreeWidgetItem* selected = dialog.SelectedItem();
     if (!selected)
         return false;

@@ -58,17 +58,25 @@ public:
     TShape* Shape1 = nullptr;
     TXpButton* btnOK = nullptr;
     TXpButton* btnCancel = nullptr;
+    // Opens an application that is not in the list (a received folder, a copy from
+    // another PC): a file dialog, and OK with that file.
+    TXpButton* btnOther = nullptr;
+
+    // The file chosen through btnOther, empty when a row was chosen.
+    QString OtherFile() const { return FOtherFile; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void UpdateButtons();
+    void btnOtherClick();
+    QString FOtherFile;
 };
 
 // Shows the saved-file list at path in the chooser, with comment in its header. True with
-// path set to the chosen line when the user picks a row and presses OK; false otherwise,
-// path unchanged. An empty list is reported to the user and shows no chooser. Throws
-// EQueltError when the list cannot be read. chosenLine, when given, gets the chosen line's
-// bytes as the list holds them.
+// path set to the chosen line when the user picks a row and presses OK, or to the file
+// chosen through "其他文件…"; false otherwise, path unchanged. An empty list is reported to the
+// user and shows no chooser. Throws EQueltError when the list cannot be read. chosenLine,
+// when given, gets the chosen line's bytes as the list holds them (empty for another file).
 bool SelectListFile(const QString& comment, QString& path, QByteArray* chosenLine = nullptr);

@@ -7,15 +7,17 @@
 #include "FlatEdit.h"
 #include "Memos.h"
 #include "Panels.h"
+#include "ProgramFiles.h"
 #include "ScrollBox.h"
 #include "UnitXML.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -28,32 +30,40 @@ QString& applicationFolderOverride()
     return folder;
 }
 
-QToolButton* makeToolButton(QToolBar* bar, const QString& name, const QString& caption,
-                            const char* themeIcon, QStyle::StandardPixmap fallback)
+// Toolbar items stand at fixed places, as the first platform's toolbar laid them out: a
+// one-pixel border, buttons of 55 x 35 two pixels down, separators 8 wide.
+constexpr int kBarBorder = 1;
+constexpr QSize kButtonSize(55, 35);
+constexpr int kGapWidth = 8;
+
+QToolButton* makeToolButton(QWidget* bar, int& left, const QString& name, const QString& caption,
+                            const char* picture)
 {
     auto* button = new QToolButton(bar);
     button->setObjectName(name);
     button->setText(caption);
-    // The desktop's icon theme where it has one; Qt's own pictures elsewhere.
-    button->setIcon(
-        QIcon::fromTheme(QString::fromLatin1(themeIcon), bar->style()->standardIcon(fallback)));
+    // The program's own pictures: looking them up in an icon theme (or in Qt's, which
+    // looks there first) took about as long as building the rest of the window.
+    button->setIcon(QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(picture))));
     button->setIconSize(QSize(16, 16));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
-    button->setFixedSize(55, 35);
+    button->setGeometry(QRect(QPoint(left, kBarBorder + 1), kButtonSize));
     // Clicking a command must leave the focus (and any pending exit rule) where it was.
     button->setFocusPolicy(Qt::NoFocus);
-    bar->addWidget(button);
+    left += kButtonSize.width();
     return button;
 }
 
-void addGap(QToolBar* bar, const QString& name, bool shown)
+void addGap(QWidget* bar, int& left, const QString& name, bool shown)
 {
     auto* gap = new QWidget(bar);
     gap->setObjectName(name);
-    gap->setFixedWidth(8);
-    QAction* action = bar->addWidget(gap);
-    action->setVisible(shown);
+    gap->setGeometry(left, kBarBorder, kGapWidth, kButtonSize.height() + 2);
+    gap->setVisible(shown);
+    // A hidden separator takes no room.
+    if (shown)
+        left += kGapWidth;
 }
 
 } // namespace
@@ -86,31 +96,28 @@ TfrmQuelt::~TfrmQuelt()
 
 void TfrmQuelt::CreateFrame()
 {
-    ToolBar1 = new QToolBar(this);
+    // A plain strip: a QToolBar would bring a style sheet (to take its spacing away), an
+    // overflow button with its menu and their fonts, all at start-up, for nothing used here.
+    ToolBar1 = new QWidget(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
     ToolBar1->setFocusPolicy(Qt::NoFocus);
-    ToolBar1->setContentsMargins(0, 0, 0, 0);
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 1px; border: none; }"
-                                           "QToolButton { padding: 0px; margin: 0px; }"));
     ToolBar1->setAutoFillBackground(true);
     ToolBar1->setBackgroundRole(QPalette::Button);
 
-    btnCut = makeToolButton(ToolBar1, QStringLiteral("btnCut"), QStringLiteral("清 空"),
-                            "edit-clear", QStyle::SP_DialogResetButton);
-    addGap(ToolBar1, QStringLiteral("ToolButton3"), true);
-    tbnLoad = makeToolButton(ToolBar1, QStringLiteral("tbnLoad"), QStringLiteral(" 加 载  "),
-                             "document-open", QStyle::SP_DialogOpenButton);
-    addGap(ToolBar1, QStringLiteral("ToolButton4"), false);
-    tbnSave = makeToolButton(ToolBar1, QStringLiteral("tbnSave"), QStringLiteral("保 存"),
-                             "document-save", QStyle::SP_DialogSaveButton);
-    tbnPrint = makeToolButton(ToolBar1, QStringLiteral("tbnPrint"), QStringLiteral("打 印"),
-                              "document-print", QStyle::SP_FileIcon);
-    addGap(ToolBar1, QStringLiteral("ToolButton5"), true);
-    tbnClose = makeToolButton(ToolBar1, QStringLiteral("tbnClose"), QStringLiteral("退  出"),
-                              "application-exit", QStyle::SP_DialogCloseButton);
+    int left = kBarBorder;
+    btnCut =
+        makeToolButton(ToolBar1, left, QStringLiteral("btnCut"), QStringLiteral("清 空"), "clear");
+    addGap(ToolBar1, left, QStringLiteral("ToolButton3"), true);
+    tbnLoad = makeToolButton(ToolBar1, left, QStringLiteral("tbnLoad"), QStringLiteral(" 加 载  "),
+                             "load");
+    addGap(ToolBar1, left, QStringLiteral("ToolButton4"), false);
+    tbnSave =
+        makeToolButton(ToolBar1, left, QStringLiteral("tbnSave"), QStringLiteral("保 存"), "save");
+    tbnPrint = makeToolButton(ToolBar1, left, QStringLiteral("tbnPrint"), QStringLiteral("打 印"),
+                              "print");
+    addGap(ToolBar1, left, QStringLiteral("ToolButton5"), true);
+    tbnClose = makeToolButton(ToolBar1, left, QStringLiteral("tbnClose"), QStringLiteral("退  出"),
+                              "exit");
 
     connect(btnCut, &QToolButton::clicked, this, &TfrmQuelt::btnCutClick);
     connect(tbnLoad, &QToolButton::clicked, this, &TfrmQuelt::tbnLoadClick);
@@ -175,14 +182,12 @@ void TfrmQuelt::InitForm()
         FillSubCategories();
     if (dtpTbrq)
         dtpTbrq->SetDate(QDate::currentDate());
+    RememberStoredForm();
 }
 
 QString TfrmQuelt::ApplicationFolder()
 {
-    const QString& overridden = applicationFolderOverride();
-    const QString folder =
-        overridden.isEmpty() ? QCoreApplication::applicationDirPath() : overridden;
-    return QDir::toNativeSeparators(QDir::cleanPath(folder)) + QDir::separator();
+    return CurrentProgramPlaces(applicationFolderOverride()).ExecutableFolder;
 }
 
 void TfrmQuelt::SetApplicationFolder(const QString& folder)
@@ -190,25 +195,47 @@ void TfrmQuelt::SetApplicationFolder(const QString& folder)
     applicationFolderOverride() = folder;
 }
 
+TProgramFiles TfrmQuelt::ProgramFiles()
+{
+    return ProgramFilesFor(CurrentProgramPlaces(applicationFolderOverride()));
+}
+
 QString TfrmQuelt::TemplateFile()
 {
-    return ApplicationFolder() + QStringLiteral("Quelt.xml");
+    return ProgramFiles().TemplateFile;
+}
+
+QStringList TfrmQuelt::TemplatePlaces()
+{
+    return ProgramFiles().TemplatePlaces;
 }
 
 QString TfrmQuelt::SavedListFile()
 {
-    return ApplicationFolder() + QStringLiteral("SavePath.txt");
+    const TProgramFiles files = ProgramFiles();
+    // The user's data folder does not exist before the first save; a failure shows when
+    // the list is written.
+    if (!files.Portable)
+        QDir().mkpath(QFileInfo(files.SavedListFile).path());
+    return files.SavedListFile;
 }
 
 QString TfrmQuelt::SaveFolderProposal()
 {
-    return ApplicationFolder();
+    const QString folder = ProgramFiles().SaveFolder;
+    if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
+        return folder;
+    // The documents folder itself, or the home folder, rather than a folder that is not.
+    const QString documents = QFileInfo(folder).path();
+    return QFileInfo(documents).isDir() ? documents + u'/' : QDir::homePath() + u'/';
 }
 
 void TfrmQuelt::btnCutClick()
 {
+    // Enter answers No: a stray key must not wipe the form.
     if (Dialogs::message(QStringLiteral("您确定要清空当前所有数据吗？"), QStringLiteral("提问"),
-                         Dialogs::Icon::Question, Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes)
+                         Dialogs::Icon::Question, Dialogs::Buttons::YesNo,
+                         Dialogs::Answer::No) == Dialogs::Answer::Yes)
         ClearText(this, ckEdit | ckMemo);
 }
 
@@ -227,8 +254,31 @@ void TfrmQuelt::tbnSaveClick()
     SaveInfo();
 }
 
+bool TfrmQuelt::CloseAllowed()
+{
+    if (!FormChanged())
+        return true;
+    switch (Dialogs::message(QStringLiteral("是否保存对课题申报信息的修改？"),
+                             QStringLiteral("提问"), Dialogs::Icon::Question,
+                             Dialogs::Buttons::SaveDiscardCancel, Dialogs::Answer::Save)) {
+    case Dialogs::Answer::Save:
+        // Closes only once the save went through; otherwise its message says why.
+        SaveInfo();
+        return !FormChanged();
+    case Dialogs::Answer::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TfrmQuelt::FormClose(int& action)
 {
+    // Input not yet saved is never lost without asking.
+    if (!CloseAllowed()) {
+        action = caNone;
+        return;
+    }
     TBaseForm::FormClose(action);
     FAttachList.reset();
     delete FXML;

@@ -101,10 +101,12 @@ void TfrmQuelt::LoadInfo()
                                .arg(quoted(path), QuoteForMessage(failure));
             try {
                 bool removed = false;
-                UpdateSavedFileList(listFile, [&](TSavedLines& lines) {
-                    removed = RemoveSavedFile(lines, chosenLine);
-                    return removed;
-                });
+                // A file chosen outside the list has no line to lose.
+                if (!chosenLine.isEmpty())
+                    UpdateSavedFileList(listFile, [&](TSavedLines& lines) {
+                        removed = RemoveSavedFile(lines, chosenLine);
+                        return removed;
+                    });
                 if (removed)
                     text += QStringLiteral("该文件已从保存列表中删除。");
             } catch (const EQueltError& e) {
@@ -178,7 +180,17 @@ void TfrmQuelt::LoadInfo()
             FocusByProgram(cbKtlb1);
         }
 
-        FSaved = TSavedState{FormValues(), path, QFileInfo(path).lastModified()};
+        // A file opened from outside the list joins it.
+        if (chosenLine.isEmpty()) {
+            try {
+                UpdateSavedFileList(listFile, [&path](TSavedLines& lines) {
+                    return AddSavedFile(lines, path);
+                });
+            } catch (const EQueltError& e) {
+                warn(QStringLiteral("文件已加载，但保存列表未能更新：\n  ") + e.Message());
+            }
+        }
+        RememberStoredForm(path);
         Dialogs::message(QStringLiteral("加载文件数据完成"), kCaption, Dialogs::Icon::Information);
     } catch (const EQueltError& e) {
         // A conversion error quotes the value it could not read, whatever its length.

@@ -15,7 +15,7 @@ void TfrmQuelt::tbnPrintClick()
         const TApplication values = FormValues();
         TPaperStamp stamp;
         if (!IsDraft())
-            stamp = TPaperStamp{FSaved->FileName, FSaved->SavedAt};
+            stamp = TPaperStamp{FStored.FileName, FStored.SavedAt};
 
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(PaperFormPageLayout());

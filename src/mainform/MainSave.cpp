@@ -239,8 +239,6 @@ void TfrmQuelt::SaveInfo()
                      .arg(quoted(target.FileName), QuoteForMessage(FXML->ErrorText())));
             return;
         }
-        FSaved =
-            TSavedState{FormValues(), target.FileName, QFileInfo(target.FileName).lastModified()};
 
         FSaveFolder = target.Folder;
         FFailedCopies.clear();
@@ -267,6 +265,9 @@ void TfrmQuelt::SaveInfo()
             listError = e.Message();
         }
 
+        // Stored once all of it went: a row whose file did not travel is still to be saved.
+        if (notSaved.isEmpty())
+            RememberStoredForm(target.FileName);
         if (notSaved.isEmpty() && listError.isEmpty()) {
             Dialogs::message(QStringLiteral("保存成功，请检查文件 ：\n\r  ") +
                                  quoted(target.FileName),

@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "FieldTable.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -73,7 +74,21 @@ TApplication TfrmQuelt::FormValues() const
     return values;
 }
 
+bool TfrmQuelt::FormChanged() const
+{
+    return FAttachList &&
+           (FormValues() != FStored.Values || *FAttachList != FStored.AttachFiles);
+}
+
+void TfrmQuelt::RememberStoredForm(const QString& fileName)
+{
+    FStored.Values = FormValues();
+    FStored.AttachFiles = FAttachList ? *FAttachList : QStringList();
+    FStored.FileName = fileName;
+    FStored.SavedAt = fileName.isEmpty() ? QDateTime() : QFileInfo(fileName).lastModified();
+}
+
 bool TfrmQuelt::IsDraft() const
 {
-    return !FSaved || FormValues() != FSaved->Values;
+    return FStored.FileName.isEmpty() || FormChanged();
 }

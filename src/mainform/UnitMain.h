@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "BaseFrm.h"
+#include "ProgramFiles.h"
 
 #include <QDateTime>
 #include <QRect>
@@ -12,7 +13,6 @@
 
 class QLabel;
 class QScrollBar;
-class QToolBar;
 class QToolButton;
 class TComboBox;
 class TdxButton;
@@ -25,10 +25,12 @@ class TFlatPanel;
 class TOperateXML;
 class TShape;
 
-// The form's values as last saved or loaded, and the file they went to or came from.
-struct TSavedState
+// The form as last stored: its values, the attachment files chosen for its rows, and the
+// file they went to or came from (none at start-up).
+struct TStoredForm
 {
     TApplication Values;
+    QStringList AttachFiles;
     QString FileName;
     QDateTime SavedAt; // the file's modification time
 };
@@ -53,14 +55,24 @@ public:
     void tbnLoadClick();
     void tbnSaveClick();
     void tbnPrintClick(); // MainPrint.cpp
+    // Whether the form differs from what was last stored: the form at start-up, after the
+    // last Load or after the last successful Save. Closing asks to save a changed form.
+    bool FormChanged() const;
+    // The form as it stands becomes the stored one: at start-up (no file), after a Load or
+    // a Save done (the file it came from or went to).
+    void RememberStoredForm(const QString& fileName = QString());
 
-    // Where the template and the saved-file list live: the executable's folder,
-    // unless a test points it elsewhere. Ends with a separator.
+    // The executable's folder, unless a test points it elsewhere. Ends with a separator.
     static QString ApplicationFolder();
     static void SetApplicationFolder(const QString& folder); // empty: the executable's
     // The template, the saved-file list and the folder the save dialog proposes. Every
-    // flow asks these, never ApplicationFolder() itself, so where they live is one decision.
+    // flow asks these, never ApplicationFolder() itself, so where they live is one decision
+    // (ProgramFiles.h): beside the executable when it is portable, otherwise the user's own
+    // folders, which SavedListFile() and SaveFolderProposal() create when missing.
+    static TProgramFiles ProgramFiles();
     static QString TemplateFile();
+    // Every place the template is looked for, in order, for a message that it is missing.
+    static QStringList TemplatePlaces();
     static QString SavedListFile();
     static QString SaveFolderProposal();
 
@@ -121,7 +133,7 @@ public:
     TApplication FormValues() const;
     // The form differs from the file last saved or loaded, or there is none.
     bool IsDraft() const;
-    std::optional<TSavedState> FSaved;
+    TStoredForm FStored;
 
     // --- resize (MainResize.cpp) ---
     void FormResize();
@@ -142,7 +154,7 @@ public:
     std::unique_ptr<QStringList> FAttachList;
 
     // --- frame controls ---
-    QToolBar* ToolBar1 = nullptr;
+    QWidget* ToolBar1 = nullptr; // the toolbar: a strip holding the four commands
     QToolButton* btnCut = nullptr;
     QToolButton* tbnLoad = nullptr;
     QToolButton* tbnSave = nullptr;
@@ -294,6 +306,8 @@ private:
     // cellphone over its own row of the sheet, drawn only where the sheet is seen.
     void PlaceCellphone();
     void ScrollWindowInView(QWidget* control);
+    // --- frame (MainFrame.cpp): the form as last stored, for FormChanged() ---
+    bool CloseAllowed();
     // --- frame (MainFrame.cpp) ---
     void CreateFrame();
     // --- layout (MainLayout.cpp): creates the sheet's containers and controls ---

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -32,22 +33,66 @@ QMessageBox::Icon toQt(Icon icon)
     return QMessageBox::NoIcon;
 }
 
+QMessageBox::StandardButtons standardButtons(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::SaveDiscardCancel:
+        return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+    case Buttons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::StandardButton toQt(Answer answer)
+{
+    switch (answer) {
+    case Answer::Ok:
+        return QMessageBox::Ok;
+    case Answer::Yes:
+        return QMessageBox::Yes;
+    case Answer::No:
+        return QMessageBox::No;
+    case Answer::Cancel:
+        return QMessageBox::Cancel;
+    case Answer::Save:
+        return QMessageBox::Save;
+    case Answer::Discard:
+        return QMessageBox::Discard;
+    }
+    return QMessageBox::NoButton;
+}
+
 class QtBackend final : public Backend
 {
 public:
     Answer message(const Message& m) override
     {
         // No owner window, as the program's messages always had.
-        QMessageBox box(toQt(m.icon), m.caption, m.text,
-                        m.buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                    : QMessageBox::Ok);
-        switch (box.exec()) {
+        QMessageBox box(toQt(m.icon), m.caption, m.text, standardButtons(m.buttons));
+        if (m.buttons == Buttons::SaveDiscardCancel) {
+            // Qt's Chinese translation has no text for "Don't Save".
+            box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+            box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+        }
+        if (m.defaultButton)
+            if (QAbstractButton* button = box.button(toQt(*m.defaultButton)))
+                box.setDefaultButton(static_cast<QPushButton*>(button));
+        box.exec();
+        switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Yes:
             return Answer::Yes;
         case QMessageBox::No:
             return Answer::No;
         case QMessageBox::Ok:
             return Answer::Ok;
+        case QMessageBox::Save:
+            return Answer::Save;
+        case QMessageBox::Discard:
+            return Answer::Discard;
         default:
             return Answer::Cancel;
         }
@@ -90,9 +135,10 @@ void setBackend(Backend* replacement)
     current = replacement;
 }
 
-Answer message(const QString& text, const QString& caption, Icon icon, Buttons buttons)
+Answer message(const QString& text, const QString& caption, Icon icon, Buttons buttons,
+               std::optional<Answer> defaultButton)
 {
-    return backend().message(Message{text, caption, icon, buttons});
+    return backend().message(Message{text, caption, icon, buttons, defaultButton});
 }
 
 QString openFile(const FileRequest& request)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QPrinter;
@@ -13,8 +14,9 @@ class QWidget;
 namespace Dialogs {
 
 enum class Icon { None, Information, Warning, Question, Critical };
-enum class Buttons { Ok, YesNo };
-enum class Answer { Ok, Yes, No, Cancel };
+// SaveDiscardCancel reads 保存 / 不保存 / 取消.
+enum class Buttons { Ok, YesNo, SaveDiscardCancel };
+enum class Answer { Ok, Yes, No, Cancel, Save, Discard };
 
 struct Message
 {
@@ -22,6 +24,8 @@ struct Message
     QString caption;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
+    // The button Enter presses; none given: the first.
+    std::optional<Answer> defaultButton;
 };
 
 struct FileRequest
@@ -51,7 +55,7 @@ void setBackend(Backend* replacement);
 
 // Shorthands used by the forms.
 Answer message(const QString& text, const QString& caption, Icon icon,
-               Buttons buttons = Buttons::Ok);
+               Buttons buttons = Buttons::Ok, std::optional<Answer> defaultButton = {});
 QString openFile(const FileRequest& request);
 QString saveFile(const FileRequest& request);
 int exec(QDialog& dialog);

@@ -39,6 +39,10 @@ WindowManager::WindowManager(const QString& display)
     FPid = fork();
     if (FPid == 0) {
         setenv("DISPLAY", name.constData(), 1);
+        // The test main points the user's folders at a private place; the window manager
+        // needs the system's own to find its theme.
+        unsetenv("XDG_DATA_DIRS");
+        unsetenv("XDG_CONFIG_HOME");
         execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
         _exit(127);
     }

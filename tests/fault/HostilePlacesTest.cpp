@@ -363,10 +363,18 @@ TEST_F(ReadOnlyProgramFolder, WritableListIsUpdatedInPlace)
               (QStringList{QStringLiteral("Quelt.xml"), QStringLiteral("SavePath.txt")}));
 }
 
+// Neither the folder nor its list may be written: the program runs as installed, with its
+// list in the user's data folder. Where that cannot be written either, the save still
+// goes through and the message says the list was not updated.
 TEST_F(ReadOnlyProgramFolder, UnwritableListIsReportedInChineseAfterSaving)
 {
-    const WindowRun run =
-        windowAsUser({QStringLiteral("save"), path(QStringLiteral("docs/plan.xml"))});
+    ASSERT_TRUE(QDir(FDir.path()).mkpath(QStringLiteral("rootdata")));
+    const QString data = path(QStringLiteral("rootdata"));
+    const WindowRun run = runWindow(
+        {program("runuser"), QStringLiteral("-u"), user, QStringLiteral("--"), program("env"),
+         QStringLiteral("XDG_DATA_HOME=") + data},
+        {path(QStringLiteral("app")), QStringLiteral("save"), path(QStringLiteral("docs/plan.xml"))},
+        60s);
     ASSERT_TRUE(run.result.exitedWith(1)) << run.result.describe();
     ASSERT_EQ(run.texts.size(), 1) << run.all().toStdString();
     const QString& text = run.texts[0];
@@ -374,9 +382,10 @@ TEST_F(ReadOnlyProgramFolder, UnwritableListIsReportedInChineseAfterSaving)
                                 path(QStringLiteral("docs/plan/plan.xml"))))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("保存列表未能更新"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(listFile())) << text.toStdString();
+    EXPECT_TRUE(text.contains(data + u'/')) << text.toStdString(); // where the list would be
     EXPECT_TRUE(text.contains(QStringLiteral("Permission denied"))) << text.toStdString();
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("docs/plan/plan.xml"))).isFile());
+    // The install's list is never written.
     EXPECT_EQ(readBytes(listFile()), QByteArray("/d/first.xml\r\n"));
 }
 

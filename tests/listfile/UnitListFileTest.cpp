@@ -150,6 +150,33 @@ TEST_F(SelectListFileTest, CloseBoxLeavesPathUnchanged)
     EXPECT_EQ(path, list);
 }
 
+// An application that is not in the list, chosen through "其他文件…".
+TEST_F(SelectListFileTest, OtherFileIsChosenThroughAFileDialog)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("b"));
+    const QString list =
+        listWith("/d/a/a.xml\r\n" + QFile::encodeName(dir.filePath("b/b.xml")) + "\r\n");
+    const QString received = QDir(dir.path()).filePath(QStringLiteral("收到/收到.xml"));
+    // Cancelled first: the chooser stays; then a file is chosen.
+    dialogs.openFiles = {QString(), received};
+    dialogs.dialogs.push_back([this](QDialog& d) {
+        auto& chooser = dynamic_cast<TfrmListFile&>(d);
+        chooser.show();
+        QTest::mouseClick(chooser.btnOther, Qt::LeftButton);
+        EXPECT_TRUE(chooser.isVisible());
+        EXPECT_EQ(chooser.result(), 0);
+        QTest::mouseClick(chooser.btnOther, Qt::LeftButton);
+        return chooser.result();
+    });
+    QString path = list;
+    EXPECT_TRUE(SelectListFile("c", path));
+    EXPECT_EQ(path, received);
+    ASSERT_EQ(dialogs.openRequests.size(), 2u);
+    EXPECT_EQ(dialogs.openRequests[0].filter, QStringLiteral("XML文件 (*.xml)"));
+    // It starts where the last listed application's folder lies.
+    EXPECT_EQ(dialogs.openRequests[0].directory, dir.path());
+}
+
 TEST_F(SelectListFileTest, UnreadableListThrowsNamingFile)
 {
     const QString list = QDir(dir.path()).filePath("SavePath.txt");
@@ -197,6 +224,12 @@ TEST(TfrmListFile, LayoutAndSettings)
     EXPECT_EQ(chooser.btnOK->pos(), QPoint(233, 208));
     EXPECT_EQ(chooser.btnCancel->text(), QStringLiteral("取消 &C"));
     EXPECT_EQ(chooser.btnCancel->pos(), QPoint(305, 208));
+    EXPECT_EQ(chooser.btnOther->text(), QStringLiteral("其他文件…"));
+    EXPECT_EQ(chooser.btnOther->pos(), QPoint(8, 208));
+    EXPECT_TRUE(chooser.btnOther->isEnabled());
+    // Its whole caption shows, clear of the other two.
+    EXPECT_GE(chooser.btnOther->width(), chooser.btnOther->sizeHint().width());
+    EXPECT_LT(chooser.btnOther->geometry().right(), chooser.btnOK->x());
 }
 
 TEST(TfrmListFile, CentredOverMainWindow)
@@ -228,7 +261,7 @@ protected:
     TfrmListFile chooser;
 };
 
-TEST_F(ChooserWindowTest, TabOrderOkCancelList)
+TEST_F(ChooserWindowTest, TabOrderOkCancelListOther)
 {
     EXPECT_EQ(chooser.SelectedItem(), nullptr);
     chooser.lvwList->setFocus();
@@ -241,6 +274,8 @@ TEST_F(ChooserWindowTest, TabOrderOkCancelList)
     EXPECT_EQ(QApplication::focusWidget(), chooser.btnCancel);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), chooser.lvwList);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), chooser.btnOther);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), chooser.btnOK);
 }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -198,6 +199,8 @@ TEST_F(Startup, ToolbarCommandsReadAsDesignedAndNeverTakeTheFocus)
         EXPECT_EQ(button->size(), QSize(55, 35)) << caption.toStdString();
         EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         EXPECT_EQ(button->y(), form->btnCut->y());
+        // The captions are in the form's face, not the desktop's.
+        EXPECT_EQ(QFontInfo(button->font()).family(), QFontInfo(form->font()).family());
         if (i > 0) {
             EXPECT_EQ(button->x() - previousRight, gaps[i - 1]) << caption.toStdString();
         }
@@ -244,6 +247,7 @@ protected:
         EXPECT_EQ(asked.caption, u"提问"_s);
         EXPECT_EQ(asked.icon, Dialogs::Icon::Question);
         EXPECT_EQ(asked.buttons, Dialogs::Buttons::YesNo);
+        EXPECT_EQ(asked.defaultButton, Dialogs::Answer::No);
     }
 
     void expectSelectionsKept()

@@ -1,0 +1,6 @@
+#pragma once
+
+// Qt's own texts (standard buttons, file dialogs) in Chinese, whatever the locale: the
+// program's whole interface is Chinese. Loads qtbase_zh_CN from Qt's translations folder.
+// Call once after the application object exists; false when the translation is missing.
+bool installQtChineseTranslation();

@@ -1,0 +1,19 @@
+#pragma once
+
+// Every required field of the window given a value, so that a save gets past validation.
+#include "UnitMain.h"
+
+#include "Combos.h"
+#include "FlatEdit.h"
+#include "Memos.h"
+
+inline void fillRequired(TfrmQuelt& form, const QString& text = QStringLiteral("12"))
+{
+    for (TFlatEdit* edit : form.findChildren<TFlatEdit*>())
+        if (edit != form.edtAttach && !edit->objectName().startsWith(QLatin1String("edtAttach")))
+            edit->setText(text);
+    form.meXmyjnr->SetText(text);
+    form.meTjcg->SetText(text);
+    form.CityName->SetItemIndex(0);
+    form.schoolrecordcomb->SetItemIndex(0);
+}
