@@ -7,9 +7,11 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev libx11-dev
   libpugixml-dev
+  libzip-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev
   fonts-noto-cjk fonts-arphic-ukai
   xvfb xauth
+  python3 python3-openpyxl
   "$@"
 )
 

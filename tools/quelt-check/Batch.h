@@ -1,0 +1,51 @@
+#pragma once
+
+#include "CheckApplication.h"
+#include "Findings.h"
+#include "Received.h"
+
+#include "Application.h"
+
+#include <QDate>
+#include <QString>
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+// The outcome for one candidate file.
+struct TChecked
+{
+    size_t Folder = 0;          // in TReceived::Folders
+    QString File;               // its name in that folder
+    bool IsApplication = false; // false: skipped, it is some other XML
+    bool Loaded = false;        // the document loaded; otherwise Findings says why
+    TApplication Values;
+    TFindings Findings;
+
+    qsizetype problems() const;
+    qsizetype warnings() const;
+};
+
+struct TCheckSettings
+{
+    TLimits Limits;
+    QDate Today;
+    int Jobs = 1;
+    std::atomic<size_t>* Done = nullptr; // counts checked candidates, for a progress bar
+    std::function<void()> Tick;          // runs on the calling thread while they are checked
+};
+
+// Checks every candidate on Jobs threads, then the checks across the batch (files no
+// application names, the same project twice). One result per candidate, in their order,
+// whatever the number of threads.
+std::vector<TChecked> CheckReceived(const TReceived& received, const TCheckSettings& settings);
+
+// The path of a result as the user named it.
+QString ShownPath(const TReceived& received, const TChecked& checked);
+
+// Runs work(i) for i in [0, count) on up to jobs threads; tick() runs on the calling thread
+// about ten times a second until all are done.
+void ParallelFor(size_t count, int jobs, const std::function<void(size_t)>& work,
+                 const std::function<void()>& tick = {});

@@ -1,0 +1,120 @@
+#include "Run.h"
+
+#include "Batch.h"
+#include "CsvOutput.h"
+#include "Received.h"
+#include "Report.h"
+#include "Table.h"
+#include "Template.h"
+#include "XlsxOutput.h"
+
+#include "MessageText.h"
+
+#include <QDate>
+
+#include <atomic>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+void print(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+void complain(std::FILE* err, const QString& text)
+{
+    print(err, QStringLiteral("quelt-check: ") + TerminalSafe(text) + u'\n');
+}
+
+} // namespace
+
+int RunCheck(const TCheckOptions& options, std::FILE* out, std::FILE* err)
+{
+    if (options.Help) {
+        print(out, QString::fromUtf8(kUsage));
+        return ExitPassed;
+    }
+
+    const QString templateFile = options.Template.isEmpty() ? FindTemplate() : options.Template;
+    if (templateFile.isEmpty()) {
+        complain(err, QStringLiteral("找不到模板 Quelt.xml（程序旁和 share/quelt 下都没有），"
+                                     "未检查任何申报；请用 --template 指定"));
+        return ExitUnreadable;
+    }
+    TCheckSettings settings;
+    QString error;
+    if (!LoadLimits(templateFile, &settings.Limits, &error)) {
+        complain(err, QStringLiteral("模板 %1 无法载入，未检查任何申报（%2）")
+                          .arg(QuoteForMessage(templateFile), QuoteForMessage(error)));
+        return ExitUnreadable;
+    }
+
+    const TReceived received = FindReceived(options.Paths, options.Shown);
+    for (const QString& message : received.Unreadable)
+        complain(err, message);
+
+    settings.Today = QDate::currentDate();
+    settings.Jobs =
+        options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<size_t> done{0};
+    settings.Done = &done;
+    const bool bar = ::isatty(::fileno(err)) == 1 && !received.Candidates.empty();
+    if (bar)
+        settings.Tick = [&] {
+            print(err, u'\r' + ProgressText(done, received.Candidates.size()));
+            std::fflush(err);
+        };
+    const std::vector<TChecked> results = CheckReceived(received, settings);
+    if (bar)
+        print(err, QStringLiteral("\r\x1b[K"));
+
+    print(out, ReportText(received, results));
+    std::fflush(out);
+
+    bool applications = false;
+    bool problems = false;
+    std::vector<std::vector<TCell>> rows;
+    std::vector<TFindingRow> findings;
+    for (const TChecked& result : results) {
+        if (!result.IsApplication)
+            continue;
+        applications = true;
+        problems = problems || result.problems() > 0;
+        if (!options.Csv.isEmpty() || !options.Xlsx.isEmpty())
+            rows.push_back(TableRow(received, result));
+        if (!options.Xlsx.isEmpty())
+            for (const TFinding& finding : result.Findings)
+                findings.push_back({ShownPath(received, result), finding.Field, finding.Text,
+                                    finding.Severity == TFinding::Problem
+                                        ? QStringLiteral("问题")
+                                        : QStringLiteral("警告")});
+    }
+    if (!applications)
+        complain(err, QStringLiteral("没有找到申报文件"));
+
+    bool written = true;
+    if (!options.Csv.isEmpty()) {
+        if (WriteFileWhole(options.Csv, CsvDocument(TableHead(), rows), &error)) {
+            print(out, QStringLiteral("汇总表已写入 %1\n").arg(TerminalSafe(options.Csv)));
+        } else {
+            complain(err, QStringLiteral("汇总表 %1 未写入（%2）").arg(options.Csv, error));
+            written = false;
+        }
+    }
+    if (!options.Xlsx.isEmpty()) {
+        if (WriteWorkbook(options.Xlsx, TableHead(), rows, findings, &error)) {
+            print(out, QStringLiteral("汇总表已写入 %1\n").arg(TerminalSafe(options.Xlsx)));
+        } else {
+            complain(err, QStringLiteral("汇总表 %1 未写入（%2）").arg(options.Xlsx, error));
+            written = false;
+        }
+    }
+    std::fflush(out);
+    if (!received.Unreadable.isEmpty() || !written)
+        return ExitUnreadable;
+    return problems ? ExitProblems : ExitPassed;
+}
