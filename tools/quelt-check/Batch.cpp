@@ -98,7 +98,13 @@ public:
         } else {
             const QByteArray raw = folder.DiskPathOf(entry);
             struct stat st;
-            if (::lstat(raw.constData(), &st) == 0 && st.st_size > kLargestApplication)
+            const int fd = ::open(raw.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            // Opened first: a file this user may not read is listed, not taken for other XML.
+            if (fd < 0 || ::fstat(fd, &st) != 0)
+                readError = QString::fromLocal8Bit(std::strerror(errno));
+            else if (!S_ISREG(st.st_mode))
+                readError = QStringLiteral("不是普通文件");
+            else if (st.st_size > kLargestApplication)
                 readError = QStringLiteral("%1 字节，超过 %2 字节，未读取")
                                 .arg(qint64(st.st_size))
                                 .arg(kLargestApplication);
@@ -106,6 +112,8 @@ public:
                 fileName = QFile::decodeName(raw);
             else
                 haveBytes = readWhole(raw, &bytes, &readError);
+            if (fd >= 0)
+                ::close(fd);
         }
         if (readError.isEmpty() && fileName.isEmpty()) {
             copyFolder = std::make_unique<QTemporaryDir>();

@@ -15,8 +15,13 @@ namespace {
 constexpr qsizetype kLongestCell = 32767;
 constexpr int kWidestColumn = 60;
 
-QByteArray cellText(const QString& text)
+// A cell breaks its lines at LF, as Excel's own Alt+Enter does: a memo's CR LF (or a lone
+// CR) would otherwise be stored as an escaped CR that other readers show as "_x000D_".
+QByteArray cellText(const QString& value)
 {
+    QString text = value;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
     if (text.size() <= kLongestCell)
         return text.toUtf8();
     qsizetype cut = kLongestCell - 1;
