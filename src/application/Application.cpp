@@ -68,6 +68,11 @@ const QString& TApplication::Value(QStringView key) const
     return FValues[indexOf(FieldOf(key))];
 }
 
+const QString& TApplication::Value(const TField& field) const
+{
+    return FValues[indexOf(field)];
+}
+
 void TApplication::SetValue(QStringView key, const QString& value)
 {
     FValues[indexOf(FieldOf(key))] = value;

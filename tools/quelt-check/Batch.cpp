@@ -13,10 +13,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +27,8 @@
 namespace {
 
 const QString kFileField = QStringLiteral("文件");
+// How many other files a duplicate's warning names.
+constexpr qsizetype kNamedDuplicates = 3;
 
 // Keys no other XML is likely to hold: a file that names one of them but does not load is
 // a damaged application, not some other document.
@@ -36,16 +40,20 @@ bool mentionsFormKeys(const QByteArray& head)
     return false;
 }
 
-QByteArray readHead(const QByteArray& path)
+// The first bytes of a file, enough to tell what it is; false with the reason when it cannot
+// be opened.
+bool readHead(const QByteArray& path, QByteArray* head, QString* error)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    QByteArray head(64 * 1024, '\0');
-    const ssize_t n = ::read(fd, head.data(), size_t(head.size()));
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    head->resize(64 * 1024);
+    const ssize_t n = ::read(fd, head->data(), size_t(head->size()));
     ::close(fd);
-    head.resize(n > 0 ? n : 0);
-    return head;
+    head->resize(n > 0 ? n : 0);
+    return true;
 }
 
 bool readWhole(const QByteArray& path, QByteArray* bytes, QString* error)
@@ -69,79 +77,35 @@ bool readWhole(const QByteArray& path, QByteArray* bytes, QString* error)
 class Checker
 {
 public:
-    Checker(const TReceived& received, const TCheckSettings& settings)
-        : FReceived(received), FSettings(settings)
-    {
-    }
+    explicit Checker(const TCheckSettings& settings) : FSettings(settings) {}
 
-    TChecked check(size_t index) const
+    TChecked check(const TCandidate& candidate, const TFolder& folder) const
     {
-        const TCandidate& candidate = FReceived.Candidates[index];
-        const TFolder& folder = FReceived.Folders[candidate.Folder];
         const TFolderEntry& entry = folder.Entries[candidate.Entry];
         TChecked result;
         result.Folder = candidate.Folder;
         result.File = entry.Name;
-        const QString shown = ShownPath(FReceived, result);
 
-        // The document reads files by name: an archive's entry, or a name that is not
-        // UTF-8, is read through a copy under a name it can open.
-        QString fileName;
-        QByteArray bytes;
-        QString readError;
-        bool haveBytes = false;
-        std::unique_ptr<QTemporaryDir> copyFolder;
-        if (folder.Zip) {
-            bytes = candidate.Bytes;
-            readError = candidate.ReadError;
-            haveBytes = readError.isEmpty();
-        } else {
-            const QByteArray raw = folder.DiskPathOf(entry);
-            struct stat st;
-            const int fd = ::open(raw.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            // Opened first: a file this user may not read is listed, not taken for other XML.
-            if (fd < 0 || ::fstat(fd, &st) != 0)
-                readError = QString::fromLocal8Bit(std::strerror(errno));
-            else if (!S_ISREG(st.st_mode))
-                readError = QStringLiteral("不是普通文件");
-            else if (st.st_size > kLargestApplication)
-                readError = QStringLiteral("%1 字节，超过 %2 字节，未读取")
-                                .arg(qint64(st.st_size))
-                                .arg(kLargestApplication);
-            else if (QFile::encodeName(QFile::decodeName(raw)) == raw)
-                fileName = QFile::decodeName(raw);
-            else
-                haveBytes = readWhole(raw, &bytes, &readError);
-            if (fd >= 0)
-                ::close(fd);
-        }
-        if (readError.isEmpty() && fileName.isEmpty()) {
-            copyFolder = std::make_unique<QTemporaryDir>();
-            fileName = copyFolder->filePath(QStringLiteral("application.xml"));
-            QFile copy(fileName);
-            if (!copyFolder->isValid() || !copy.open(QIODevice::WriteOnly) ||
-                copy.write(bytes) != bytes.size() || !copy.flush())
-                readError = copy.errorString();
-        }
-        if (!readError.isEmpty()) {
-            // Unread: it may be an application, so it is listed rather than skipped.
-            result.IsApplication = true;
-            result.Findings.push_back(Found(
-                kFileField, QStringLiteral("无法读取（%1）").arg(QuoteForMessage(readError))));
-            return result;
-        }
-
+        // The folder is opened once: its files are then looked up by name alone, not by a
+        // walk along the whole path each time.
+        const FolderHandle handle(folder);
+        Source source = sourceOf(candidate, folder, entry, handle);
+        if (!source.error.isEmpty())
+            return unread(std::move(result), source.error);
         TOperateXML document;
-        const bool loaded = document.LoadFromFile(fileName);
+        const bool loaded = document.LoadFromFile(source.fileName);
         result.Values = TApplication::FromDocument(document);
         const bool anyKey = result.Values.MissingKeys().size() < qsizetype(Fields().size());
         if (!loaded) {
-            if (!haveBytes && !anyKey)
-                bytes = readHead(folder.DiskPathOf(entry));
-            if (!anyKey && !mentionsFormKeys(bytes))
+            if (!anyKey && !source.haveBytes) {
+                QString error;
+                if (!readHead(folder.DiskPathOf(entry), &source.bytes, &error))
+                    return unread(std::move(result), error);
+            }
+            if (!anyKey && !mentionsFormKeys(source.bytes))
                 return result; // some other XML, or not XML at all
             QString error = document.ErrorText();
-            error.replace(fileName, shown);
+            error.replace(source.fileName, JoinPath(folder.Display, result.File));
             result.IsApplication = true;
             result.Findings.push_back(
                 Found(kFileField, QStringLiteral("无法载入（%1）").arg(QuoteForMessage(error))));
@@ -151,19 +115,108 @@ public:
             return result;
         result.IsApplication = true;
         result.Loaded = true;
+        result.Attachments = result.Values.AttachNames();
+        const QString name = TrimText(result.Values.Value(u"kyName"));
+        const QString unit = TrimText(result.Values.Value(u"declareDept"));
+        if (!name.isEmpty() && !unit.isEmpty())
+            result.Project = name + u'\n' + unit;
         for (const QString& key : result.Values.MissingKeys())
             result.Findings.push_back(
                 Found(FieldOf(key).title(), QStringLiteral("文件中没有这一项")));
         TFindings values = CheckValues(result.Values, FSettings.Limits, FSettings.Today);
         TFindings attachments = CheckAttachments(
-            result.Values, [&](const QString& name) { return stateOf(folder, name); });
+            result.Values, [&](const QString& name) { return stateOf(folder, handle, name); });
         for (TFindings* more : {&values, &attachments})
             result.Findings.insert(result.Findings.end(), more->begin(), more->end());
         return result;
     }
 
 private:
-    static TFileState stateOf(const TFolder& folder, const QString& name)
+    // Where the document can read a candidate: the file itself, or a copy of its bytes.
+    struct Source
+    {
+        QString fileName;
+        QByteArray bytes;
+        bool haveBytes = false;
+        QString error; // why it cannot be read at all
+        std::unique_ptr<QTemporaryDir> copyFolder;
+    };
+
+    // A disk folder opened for looking its files up; nothing inside an archive.
+    struct FolderHandle
+    {
+        explicit FolderHandle(const TFolder& folder)
+            : fd(folder.Zip ? -1
+                            : ::open(folder.DiskPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+        {
+        }
+        ~FolderHandle()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+        FolderHandle(const FolderHandle&) = delete;
+        FolderHandle& operator=(const FolderHandle&) = delete;
+
+        // lstat of a name in the folder.
+        int stat(const TFolder& folder, const TFolderEntry& entry, struct stat* st) const
+        {
+            if (fd >= 0)
+                return ::fstatat(fd, entry.Raw.constData(), st, AT_SYMLINK_NOFOLLOW);
+            return ::lstat(folder.DiskPathOf(entry).constData(), st);
+        }
+
+        int fd;
+    };
+
+    static Source sourceOf(const TCandidate& candidate, const TFolder& folder,
+                           const TFolderEntry& entry, const FolderHandle& handle)
+    {
+        Source source;
+        if (folder.Zip) {
+            source.bytes = candidate.Bytes;
+            source.error = candidate.ReadError;
+            source.haveBytes = source.error.isEmpty();
+        } else {
+            const QByteArray raw = folder.DiskPathOf(entry);
+            struct stat st;
+            if (handle.stat(folder, entry, &st) != 0)
+                source.error = QString::fromLocal8Bit(std::strerror(errno));
+            else if (!S_ISREG(st.st_mode))
+                source.error = QStringLiteral("不是普通文件");
+            else if (st.st_size > kLargestApplication)
+                source.error = QStringLiteral("%1 字节，超过 %2 字节，未读取")
+                                   .arg(qint64(st.st_size))
+                                   .arg(kLargestApplication);
+            else if (const QString name = QFile::decodeName(raw); QFile::encodeName(name) == raw)
+                source.fileName = name;
+            else
+                source.haveBytes = readWhole(raw, &source.bytes, &source.error);
+        }
+        // The document reads files by name: an archive's entry, or a name that is not
+        // UTF-8, is read through a copy under a name it can open.
+        if (source.error.isEmpty() && source.fileName.isEmpty()) {
+            source.copyFolder = std::make_unique<QTemporaryDir>();
+            source.fileName = source.copyFolder->filePath(QStringLiteral("application.xml"));
+            QFile copy(source.fileName);
+            if (!source.copyFolder->isValid() || !copy.open(QIODevice::WriteOnly) ||
+                copy.write(source.bytes) != source.bytes.size() || !copy.flush())
+                source.error = copy.errorString();
+        }
+        return source;
+    }
+
+    // Unread: it may be an application, so it is listed rather than skipped.
+    static TChecked unread(TChecked result, const QString& error)
+    {
+        result.IsApplication = true;
+        result.Findings.push_back(
+            Found(kFileField, QStringLiteral("无法读取（%1）").arg(QuoteForMessage(error))));
+        return result;
+    }
+
+    static TFileState stateOf(const TFolder& folder, const FolderHandle& handle,
+                              const QString& name)
     {
         TFileState state;
         const TFolderEntry* entry = folder.Find(name);
@@ -178,7 +231,7 @@ private:
             return state;
         }
         struct stat st;
-        if (::lstat(folder.DiskPathOf(*entry).constData(), &st) != 0)
+        if (handle.stat(folder, *entry, &st) != 0)
             state.Type = TFileState::Missing;
         else if (!S_ISREG(st.st_mode))
             state.Type = TFileState::NotRegular;
@@ -187,7 +240,6 @@ private:
         return state;
     }
 
-    const TReceived& FReceived;
     const TCheckSettings& FSettings;
 };
 
@@ -199,63 +251,76 @@ bool mayGoUnnamed(const QString& name)
            name.compare(u"desktop.ini", Qt::CaseInsensitive) == 0;
 }
 
-void warnUnnamedFiles(const TReceived& received, std::vector<TChecked>& results)
+void warnUnnamedFiles(const TReceived& received, std::vector<TChecked>& results, int jobs)
 {
-    std::map<size_t, std::vector<size_t>> byFolder;
+    // The applications of each folder, folder by folder; folders are checked in parallel,
+    // each writing only to its own applications.
+    std::vector<std::pair<size_t, size_t>> byFolder;
     for (size_t i = 0; i < results.size(); ++i)
         if (results[i].IsApplication)
-            byFolder[results[i].Folder].push_back(i);
-    for (const auto& [folderIndex, members] : byFolder) {
-        const TFolder& folder = received.Folders[folderIndex];
-        QSet<QString> named;
-        bool allLoaded = true;
-        for (size_t i : members) {
-            allLoaded = allLoaded && results[i].Loaded;
-            named.insert(results[i].File);
-            for (const QString& name : results[i].Values.AttachNames())
-                named.insert(name);
+            byFolder.push_back({results[i].Folder, i});
+    std::stable_sort(byFolder.begin(), byFolder.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < byFolder.size(); ++i)
+        if (i == 0 || byFolder[i].first != byFolder[i - 1].first)
+            starts.push_back(i);
+    starts.push_back(byFolder.size());
+    const QString title = FieldOf(u"attach").title();
+    ParallelFor(starts.size() - 1, jobs, [&](size_t group) {
+        const auto first = byFolder.begin() + qsizetype(starts[group]);
+        const auto last = byFolder.begin() + qsizetype(starts[group + 1]);
+        QStringList named;
+        for (auto it = first; it != last; ++it) {
+            const TChecked& result = results[it->second];
+            if (!result.Loaded)
+                return; // what a damaged application names is not known
+            named << result.File << result.Attachments;
         }
-        if (!allLoaded)
-            continue; // what a damaged application names is not known
-        const QString title = FieldOf(u"attach").title();
-        for (const TFolderEntry& entry : folder.Entries) {
-            if (entry.Type == TFolderEntry::Folder || named.contains(entry.Name) ||
-                mayGoUnnamed(entry.Name))
+        // A folder of many applications is looked up by hash, the usual one by a glance.
+        const QSet<QString> many =
+            named.size() > 16 ? QSet<QString>(named.begin(), named.end()) : QSet<QString>();
+        for (const TFolderEntry& entry : received.Folders[first->first].Entries) {
+            if (entry.Type == TFolderEntry::Folder || mayGoUnnamed(entry.Name) ||
+                (many.isEmpty() ? named.contains(entry.Name) : many.contains(entry.Name)))
                 continue;
             const TFinding warning = Found(
                 title, QStringLiteral("文件夹中的“%1”不在附件之列").arg(QuoteValue(entry.Name)),
                 TFinding::Warning);
-            for (size_t i : members)
-                results[i].Findings.push_back(warning);
+            for (auto it = first; it != last; ++it)
+                results[it->second].Findings.push_back(warning);
         }
-    }
+    });
 }
 
 void warnDuplicates(const TReceived& received, std::vector<TChecked>& results)
 {
-    std::map<std::pair<QString, QString>, std::vector<size_t>> byProject;
+    std::unordered_map<QString, std::vector<size_t>> byProject; // nodes stay where they are
+    std::vector<const std::vector<size_t>*> groups;             // in the order first met
     for (size_t i = 0; i < results.size(); ++i) {
-        const TChecked& result = results[i];
-        if (!result.Loaded)
+        if (results[i].Project.isEmpty())
             continue;
-        const QString name = TrimText(result.Values.Value(u"kyName"));
-        const QString unit = TrimText(result.Values.Value(u"declareDept"));
-        if (!name.isEmpty() && !unit.isEmpty())
-            byProject[{name, unit}].push_back(i);
+        std::vector<size_t>& members = byProject[results[i].Project];
+        if (members.empty())
+            groups.push_back(&members);
+        members.push_back(i);
     }
     const QString title = FieldOf(u"kyName").title();
-    for (const auto& [project, members] : byProject) {
+    for (const std::vector<size_t>* group : groups) {
+        const std::vector<size_t>& members = *group;
         if (members.size() < 2)
             continue;
         for (size_t i : members) {
+            // A few are named; a project sent a thousand times must not make a million names.
             QStringList others;
             for (size_t j : members)
-                if (j != i)
+                if (j != i && others.size() < kNamedDuplicates)
                     others << ShownPath(received, results[j]);
-            results[i].Findings.push_back(Found(title,
-                                                QStringLiteral("与“%1”的课题名称和申报单位相同")
-                                                    .arg(others.join(QStringLiteral("”“"))),
-                                                TFinding::Warning));
+            QString text = QStringLiteral("与“%1”").arg(others.join(QStringLiteral("”“")));
+            if (members.size() - 1 > size_t(others.size()))
+                text += QStringLiteral("等 %1 份").arg(members.size() - 1);
+            results[i].Findings.push_back(
+                Found(title, text + QStringLiteral("的课题名称和申报单位相同"), TFinding::Warning));
         }
     }
 }
@@ -273,12 +338,16 @@ qsizetype TChecked::warnings() const
     return qsizetype(Findings.size()) - problems();
 }
 
+QString JoinPath(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return name;
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
 QString ShownPath(const TReceived& received, const TChecked& checked)
 {
-    const QString& folder = received.Folders[checked.Folder].Display;
-    if (folder.isEmpty())
-        return checked.File;
-    return folder.endsWith(u'/') ? folder + checked.File : folder + u'/' + checked.File;
+    return JoinPath(received.Folders[checked.Folder].Display, checked.File);
 }
 
 void ParallelFor(size_t count, int jobs, const std::function<void(size_t)>& work,
@@ -317,19 +386,25 @@ void ParallelFor(size_t count, int jobs, const std::function<void(size_t)>& work
         thread.join();
 }
 
-std::vector<TChecked> CheckReceived(const TReceived& received, const TCheckSettings& settings)
+std::vector<TChecked> FindAndCheck(const std::vector<QByteArray>& paths,
+                                   const std::vector<QString>& shown,
+                                   const TCheckSettings& settings, TReceived* received)
 {
-    std::vector<TChecked> results(received.Candidates.size());
-    const Checker checker(received, settings);
+    // The walk is one thread's: handing each file over as it is found costs more in
+    // wake-ups and contention than it saves, with the files in the page cache.
+    FindReceived(paths, shown, received);
+    std::vector<TChecked> results(received->Candidates.size());
+    const Checker checker(settings);
     ParallelFor(
         results.size(), settings.Jobs,
         [&](size_t i) {
-            results[i] = checker.check(i);
+            const TCandidate& candidate = received->Candidates[i];
+            results[i] = checker.check(candidate, received->Folders[candidate.Folder]);
             if (settings.Done)
                 ++*settings.Done;
         },
         settings.Tick);
-    warnUnnamedFiles(received, results);
-    warnDuplicates(received, results);
+    warnUnnamedFiles(*received, results, settings.Jobs);
+    warnDuplicates(*received, results);
     return results;
 }

@@ -23,6 +23,9 @@ struct TChecked
     bool Loaded = false;        // the document loaded; otherwise Findings says why
     TApplication Values;
     TFindings Findings;
+    // Worked out while checking, on the checking threads, for the checks across the batch.
+    QStringList Attachments; // the names of the attach value
+    QString Project;         // 课题名称 and 申报单位 trimmed, empty unless both are there
 
     qsizetype problems() const;
     qsizetype warnings() const;
@@ -37,11 +40,15 @@ struct TCheckSettings
     std::function<void()> Tick;          // runs on the calling thread while they are checked
 };
 
-// Checks every candidate on Jobs threads, then the checks across the batch (files no
-// application names, the same project twice). One result per candidate, in their order,
-// whatever the number of threads.
-std::vector<TChecked> CheckReceived(const TReceived& received, const TCheckSettings& settings);
+// Finds the candidates under the paths, checks them on Jobs threads, then runs the checks
+// across the batch (files no application names, the same
+// project twice). One result per candidate, in their order, whatever the number of threads.
+std::vector<TChecked> FindAndCheck(const std::vector<QByteArray>& paths,
+                                   const std::vector<QString>& shown,
+                                   const TCheckSettings& settings, TReceived* received);
 
+// A name in a folder as the report shows it.
+QString JoinPath(const QString& folder, const QString& name);
 // The path of a result as the user named it.
 QString ShownPath(const TReceived& received, const TChecked& checked);
 

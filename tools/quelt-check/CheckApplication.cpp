@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -52,9 +53,19 @@ void checkCode(TFindings& found, QStringView key, const QString& value, const TD
         found.push_back(Found(title, QStringLiteral("代码 %1 不在列表中").arg(QuoteValue(value))));
 }
 
+// How many sub-categories the master list holds under a category's prefix.
+int subCategoryCount(const QString& prefix)
+{
+    int count = 0;
+    for (const QString& item : CodedValues::MasterSubCategories())
+        count += item.startsWith(prefix) ? 1 : 0;
+    return count;
+}
+
 void checkSubCategory(TFindings& found, const TApplication& application)
 {
-    if (!application.Category().inList())
+    const TDecoded category = application.Category();
+    if (!category.inList())
         return; // nothing to belong to; the category is reported
     const QString& value = application.Value(u"kySort2");
     const QString title = titleOf(u"kySort2");
@@ -65,13 +76,14 @@ void checkSubCategory(TFindings& found, const TApplication& application)
     bool digits = value.size() == 4;
     for (QChar c : value)
         digits = digits && c >= u'0' && c <= u'9';
+    const QString prefix = CodedValues::CategoryPrefix(category.Index);
     if (!digits)
         found.push_back(
             Found(title, QStringLiteral("代码 %1 不是四位数字").arg(QuoteValue(value))));
-    else if (!value.startsWith(CodedValues::CategoryPrefix(application.Category().Index)))
+    else if (!value.startsWith(prefix))
         found.push_back(Found(title, QStringLiteral("代码 %1 不属于课题类别 %2")
                                          .arg(value, QuoteValue(application.Value(u"kySort1")))));
-    else if (!application.SubCategory().inList())
+    else if (QStringView(value).sliced(2).toInt() >= subCategoryCount(prefix))
         found.push_back(Found(title, QStringLiteral("代码 %1 不在列表中").arg(value)));
 }
 
@@ -142,11 +154,18 @@ TFindings CheckValues(const TApplication& application, const TLimits& limits, co
         found.push_back(Found(field->title(), requiredText(*field)));
     }
 
+    static const std::vector<QString> keys = [] {
+        std::vector<QString> all;
+        for (const TField& field : Fields())
+            all.push_back(field.key());
+        return all;
+    }();
     std::optional<double> devotion;
     std::optional<double> applied;
-    for (const TField& field : Fields()) {
-        const QString key = field.key();
-        const QString& value = application.Value(key);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const TField& field = Fields()[i];
+        const QString& key = keys[i];
+        const QString& value = application.Value(field);
         if (const qint32 limit = limits.value(key); limit > 0) {
             const qsizetype bytes = cp936::byteLength(value);
             if (bytes > limit)

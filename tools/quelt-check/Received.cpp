@@ -51,7 +51,7 @@ void sortEntries(std::vector<TFolderEntry>& entries)
 class Finder
 {
 public:
-    TReceived FResult;
+    explicit Finder(TReceived& result) : FResult(result) {}
 
     void path(const QByteArray& raw, const QString& shown)
     {
@@ -61,7 +61,7 @@ public:
             return;
         }
         if (S_ISDIR(st.st_mode)) {
-            folder(raw, shown, st);
+            folder(raw, shown, true);
             return;
         }
         const qsizetype slash = raw.lastIndexOf('/');
@@ -75,12 +75,7 @@ public:
         }
         // A file named on its own is read as an application, whatever its name; its folder
         // is listed for its attachments.
-        struct stat parentStat;
-        if (::stat(parent.constData(), &parentStat) != 0) {
-            unreadable(shownParent.isEmpty() ? QStringLiteral(".") : shownParent, errno);
-            return;
-        }
-        const size_t at = list(parent, shownParent, parentStat);
+        const size_t at = list(parent, shownParent, true);
         if (at == size_t(-1))
             return;
         const TFolder& listed = FResult.Folders[at];
@@ -90,19 +85,33 @@ public:
     }
 
 private:
+    TReceived& FResult;
+
+    size_t addFolder(TFolder&& folder)
+    {
+        FResult.Folders.push_back(std::move(folder));
+        return FResult.Folders.size() - 1;
+    }
+
+    void addCandidate(TCandidate&& candidate)
+    {
+        FResult.Candidates.push_back(std::move(candidate));
+    }
+
     using Identity = std::pair<dev_t, ino_t>;
-    std::set<Identity> FSeen;                        // folders walked and archives read
+    std::set<Identity> FSeen;                        // archives read
     std::map<Identity, size_t> FListed;              // disk folders listed so far
+    std::set<size_t> FWalked;                        // listed folders searched through
     std::set<std::pair<size_t, size_t>> FCandidates; // folder and entry of each candidate
 
-    // Whether the folder or archive is met for the first time; a path named twice, or named
-    // and also found below another, is read once.
+    // Whether the archive is met for the first time; a path named twice, or named and also
+    // found below another, is read once (folders likewise, by FListed and FWalked).
     bool seen(const struct stat& st) { return FSeen.insert({st.st_dev, st.st_ino}).second; }
 
     void candidate(size_t folder, size_t entry)
     {
         if (FCandidates.insert({folder, entry}).second)
-            FResult.Candidates.push_back({folder, entry, {}, {}});
+            addCandidate({folder, entry, {}, {}});
     }
 
     void unreadable(const QString& shown, int error)
@@ -111,19 +120,30 @@ private:
     }
 
     // Lists a disk folder once; the index of its TFolder, or -1 when it cannot be read.
-    size_t list(const QByteArray& raw, const QString& shown, const struct stat& st)
+    size_t list(const QByteArray& raw, const QString& shown, bool followLink)
     {
-        if (const auto found = FListed.find({st.st_dev, st.st_ino}); found != FListed.end())
+        const int fd = ::open(raw.constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+        struct stat st;
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            unreadable(shown.isEmpty() ? QStringLiteral(".") : shown, errno);
+            if (fd >= 0)
+                ::close(fd);
+            return size_t(-1);
+        }
+        if (const auto found = FListed.find({st.st_dev, st.st_ino}); found != FListed.end()) {
+            ::close(fd);
             return found->second;
-        DIR* dir = ::opendir(raw.constData());
+        }
+        DIR* dir = ::fdopendir(fd);
         if (!dir) {
             unreadable(shown.isEmpty() ? QStringLiteral(".") : shown, errno);
+            ::close(fd);
             return size_t(-1);
         }
         TFolder folder;
         folder.Display = shown;
         folder.DiskPath = raw;
-        const int fd = ::dirfd(dir);
         errno = 0;
         while (const dirent* entry = ::readdir(dir)) {
             if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
@@ -154,40 +174,34 @@ private:
             return size_t(-1);
         }
         sortEntries(folder.Entries);
-        FResult.Folders.push_back(std::move(folder));
-        FListed[{st.st_dev, st.st_ino}] = FResult.Folders.size() - 1;
-        return FResult.Folders.size() - 1;
+        const size_t at = addFolder(std::move(folder));
+        FListed[{st.st_dev, st.st_ino}] = at;
+        return at;
     }
 
-    void folder(const QByteArray& raw, const QString& shown, const struct stat& st)
+    void folder(const QByteArray& raw, const QString& shown, bool followLink)
     {
-        if (!seen(st))
+        const size_t at = list(raw, shown, followLink);
+        if (at == size_t(-1) || !FWalked.insert(at).second)
             return;
-        const size_t at = list(raw, shown, st);
-        if (at == size_t(-1))
-            return;
-        // Entries are copied out: walking below adds folders and moves the vector.
-        const std::vector<TFolderEntry> entries = FResult.Folders[at].Entries;
+        // Adding folders below keeps this one in place.
+        const std::vector<TFolderEntry>& entries = FResult.Folders[at].Entries;
         for (size_t i = 0; i < entries.size(); ++i)
             if (entries[i].Type == TFolderEntry::File && isXml(entries[i].Name))
                 candidate(at, i);
         const QByteArray base = raw.endsWith('/') ? raw : raw + '/';
         const QString shownBase = shown.endsWith(u'/') ? shown : shown + u'/';
         for (const TFolderEntry& entry : entries) {
-            const bool sub = entry.Type == TFolderEntry::Folder && !isMacFork(entry.Name);
-            const bool zip = entry.Type == TFolderEntry::File && isZip(entry.Name);
-            if (!sub && !zip)
-                continue;
-            const QByteArray child = base + entry.Raw;
-            struct stat childStat;
-            if (::lstat(child.constData(), &childStat) != 0) {
-                unreadable(shownBase + entry.Name, errno);
-                continue;
+            if (entry.Type == TFolderEntry::Folder && !isMacFork(entry.Name)) {
+                folder(base + entry.Raw, shownBase + entry.Name, false);
+            } else if (entry.Type == TFolderEntry::File && isZip(entry.Name)) {
+                const QByteArray child = base + entry.Raw;
+                struct stat childStat;
+                if (::lstat(child.constData(), &childStat) != 0)
+                    unreadable(shownBase + entry.Name, errno);
+                else if (S_ISREG(childStat.st_mode))
+                    archive(child, shownBase + entry.Name, childStat);
             }
-            if (sub && S_ISDIR(childStat.st_mode))
-                folder(child, shownBase + entry.Name, childStat);
-            else if (zip && S_ISREG(childStat.st_mode))
-                archive(child, shownBase + entry.Name, childStat);
         }
     }
 
@@ -201,7 +215,9 @@ private:
             FResult.Unreadable << QStringLiteral("无法读取压缩包 %1（%2）").arg(shown, error);
             return;
         }
-        // Each folder inside the archive, the archive's top included, by its path there.
+        // Each folder inside the archive, the archive's top included, by its path there;
+        // laid out here and added whole.
+        std::vector<TFolder> laid;
         std::map<QString, size_t> folders;
         const auto folderOf = [&](const QString& inside) {
             if (const auto found = folders.find(inside); found != folders.end())
@@ -209,38 +225,33 @@ private:
             TFolder folder;
             folder.Display = inside.isEmpty() ? shown : shown + u'/' + inside;
             folder.Zip = zip;
-            FResult.Folders.push_back(std::move(folder));
-            folders[inside] = FResult.Folders.size() - 1;
-            return FResult.Folders.size() - 1;
+            laid.push_back(std::move(folder));
+            folders[inside] = laid.size() - 1;
+            return laid.size() - 1;
+        };
+        const auto addSubfolder = [&](const QString& inside, const QString& name) {
+            const QString whole = inside.isEmpty() ? name : inside + u'/' + name;
+            if (folders.find(whole) != folders.end())
+                return whole;
+            TFolderEntry sub;
+            sub.Name = name;
+            sub.Type = TFolderEntry::Folder;
+            const size_t parent = folderOf(inside);
+            laid[parent].Entries.push_back(sub);
+            folderOf(whole);
+            return whole;
         };
         folderOf(QString());
         for (const TZipArchive::Entry& entry : zip->Entries()) {
-            QStringList parts = entry.Name.split(u'/', Qt::SkipEmptyParts);
-            if (parts.isEmpty() || (!parts.isEmpty() && isMacFork(parts.first())))
+            const QStringList parts = entry.Name.split(u'/', Qt::SkipEmptyParts);
+            if (parts.isEmpty() || isMacFork(parts.first()))
                 continue;
             // Every folder on the way exists, whether or not the archive has an entry for it.
             QString inside;
-            for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-                const size_t at = folderOf(inside);
-                const QString next = inside.isEmpty() ? parts[i] : inside + u'/' + parts[i];
-                if (folders.find(next) == folders.end()) {
-                    TFolderEntry sub;
-                    sub.Name = parts[i];
-                    sub.Type = TFolderEntry::Folder;
-                    FResult.Folders[at].Entries.push_back(sub);
-                }
-                folderOf(next);
-                inside = next;
-            }
+            for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+                inside = addSubfolder(inside, parts[i]);
             if (entry.Folder) {
-                const QString whole = parts.join(u'/');
-                if (folders.find(whole) == folders.end()) {
-                    TFolderEntry sub;
-                    sub.Name = parts.last();
-                    sub.Type = TFolderEntry::Folder;
-                    FResult.Folders[folderOf(inside)].Entries.push_back(sub);
-                    folderOf(whole);
-                }
+                addSubfolder(inside, parts.last());
                 continue;
             }
             TFolderEntry item;
@@ -248,11 +259,16 @@ private:
             item.Type = entry.Link ? TFolderEntry::Link : TFolderEntry::File;
             item.Size = entry.Size;
             item.ZipEntry = &entry;
-            FResult.Folders[folderOf(inside)].Entries.push_back(item);
+            laid[folderOf(inside)].Entries.push_back(item);
         }
-        for (const auto& [inside, at] : folders) {
-            TFolder& folder = FResult.Folders[at];
-            sortEntries(folder.Entries);
+        std::vector<size_t> placed(laid.size());
+        for (size_t i = 0; i < laid.size(); ++i) {
+            sortEntries(laid[i].Entries);
+            placed[i] = addFolder(std::move(laid[i]));
+        }
+        for (const auto& [inside, local] : folders) {
+            const size_t at = placed[local];
+            const TFolder& folder = FResult.Folders[at];
             for (size_t i = 0; i < folder.Entries.size(); ++i) {
                 const TFolderEntry& entry = folder.Entries[i];
                 if (entry.Type != TFolderEntry::File || !isXml(entry.Name))
@@ -261,7 +277,7 @@ private:
                 if (!zip->Read(*entry.ZipEntry, kLargestApplication, &candidate.Bytes,
                                &candidate.ReadError))
                     candidate.Bytes.clear();
-                FResult.Candidates.push_back(std::move(candidate));
+                addCandidate(std::move(candidate));
             }
         }
     }
@@ -279,6 +295,8 @@ const TFolderEntry* TFolder::Find(const QString& name) const
 
 QString DecodeDiskName(const QByteArray& raw)
 {
+    if (std::all_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) == 0; }))
+        return QString::fromLatin1(raw);
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(raw);
     if (!utf8.hasError())
@@ -287,10 +305,10 @@ QString DecodeDiskName(const QByteArray& raw)
     return gbk.decode(raw);
 }
 
-TReceived FindReceived(const std::vector<QByteArray>& paths, const std::vector<QString>& shown)
+void FindReceived(const std::vector<QByteArray>& paths, const std::vector<QString>& shown,
+                  TReceived* received)
 {
-    Finder finder;
+    Finder finder(*received);
     for (size_t i = 0; i < paths.size(); ++i)
         finder.path(paths[i], shown[i]);
-    return std::move(finder.FResult);
 }

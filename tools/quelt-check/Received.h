@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -47,9 +48,11 @@ struct TCandidate
 
 struct TReceived
 {
-    std::vector<TFolder> Folders;
-    std::vector<TCandidate> Candidates; // in the order of the paths, then by name
-    QStringList Unreadable;             // a message for each path that could not be read
+    // Deques: an element stays where it is while more are added, so the walk keeps
+    // references to the folder it is in.
+    std::deque<TFolder> Folders;
+    std::deque<TCandidate> Candidates; // in the order of the paths, then by name
+    QStringList Unreadable;            // a message for each path that could not be read
 };
 
 // Application files larger than this are not read (they are a few kilobytes).
@@ -58,7 +61,8 @@ constexpr qint64 kLargestApplication = 64 * 1024 * 1024;
 // Finds every candidate under the paths: a file is a candidate itself (a .zip is read as a
 // folder), a folder is searched through all its subfolders and the archives in it.
 // Symbolic links below a named path are listed but never followed.
-TReceived FindReceived(const std::vector<QByteArray>& paths, const std::vector<QString>& shown);
+void FindReceived(const std::vector<QByteArray>& paths, const std::vector<QString>& shown,
+                  TReceived* received);
 
 // A file name on disk as text: UTF-8 when it is valid UTF-8, else code page 936.
 QString DecodeDiskName(const QByteArray& raw);

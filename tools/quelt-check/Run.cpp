@@ -11,6 +11,7 @@
 #include "MessageText.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 
 #include <atomic>
 #include <thread>
@@ -53,24 +54,31 @@ int RunCheck(const TCheckOptions& options, std::FILE* out, std::FILE* err)
         return ExitUnreadable;
     }
 
-    const TReceived received = FindReceived(options.Paths, options.Shown);
-    for (const QString& message : received.Unreadable)
-        complain(err, message);
-
     settings.Today = QDate::currentDate();
     settings.Jobs =
         options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     std::atomic<size_t> done{0};
     settings.Done = &done;
-    const bool bar = ::isatty(::fileno(err)) == 1 && !received.Candidates.empty();
+    // The total grows while the folders are searched; the bar shows what is known.
+    // Ticks come on this thread, the only one that adds candidates.
+    TReceived received;
+    const bool bar = ::isatty(::fileno(err)) == 1;
+    QElapsedTimer sinceDrawn;
     if (bar)
         settings.Tick = [&] {
+            if (sinceDrawn.isValid() && sinceDrawn.elapsed() < 100 &&
+                done < received.Candidates.size())
+                return;
+            sinceDrawn.start();
             print(err, u'\r' + ProgressText(done, received.Candidates.size()));
             std::fflush(err);
         };
-    const std::vector<TChecked> results = CheckReceived(received, settings);
+    const std::vector<TChecked> results =
+        FindAndCheck(options.Paths, options.Shown, settings, &received);
     if (bar)
         print(err, QStringLiteral("\r\x1b[K"));
+    for (const QString& message : received.Unreadable)
+        complain(err, message);
 
     print(out, ReportText(received, results));
     std::fflush(out);
