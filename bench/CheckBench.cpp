@@ -131,7 +131,7 @@ Outcome project(const QString& root, const TCheckSettings& settings)
     TReceived received;
     const std::vector<TChecked> results =
         FindAndCheck({QFile::encodeName(root)}, {root}, settings, &received);
-    const QByteArray report = ReportText(received, results).toUtf8();
+    const QByteArray report = ReportBytes(received, results, settings.Jobs);
     Outcome outcome;
     outcome.files = results.size();
     for (const TChecked& result : results)

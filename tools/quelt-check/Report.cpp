@@ -22,37 +22,39 @@ QString TerminalSafe(const QString& text)
     return safe;
 }
 
-QString ReportText(const TReceived& received, const std::vector<TChecked>& results)
+QString ResultLines(const TReceived& received, const TChecked& result)
 {
-    QString report;
+    const QString path = ShownPath(received, result);
+    if (!result.IsApplication)
+        return line(QStringLiteral("跳过  %1（不是申报文件）").arg(path));
+    const QString verdict = ResultText(result);
+    QString lines =
+        result.Findings.empty()
+            ? line(verdict + QStringLiteral("  ") + path)
+            : line(QStringLiteral("%1 %2  %3").arg(verdict).arg(result.Findings.size()).arg(path));
+    for (const TFinding& finding : result.Findings)
+        lines += line(QStringLiteral("    %1  %2")
+                          .arg(finding.Severity == TFinding::Problem ? QStringLiteral("问题")
+                                                                     : QStringLiteral("警告"),
+                               finding.Text));
+    return lines;
+}
+
+QString ClosingLine(const TReceived& received, const std::vector<TChecked>& results)
+{
     qsizetype passed = 0;
     qsizetype warned = 0;
     qsizetype failed = 0;
     qsizetype skipped = 0;
     for (const TChecked& result : results) {
-        const QString path = ShownPath(received, result);
-        if (!result.IsApplication) {
+        if (!result.IsApplication)
             ++skipped;
-            report += line(QStringLiteral("跳过  %1（不是申报文件）").arg(path));
-            continue;
-        }
-        const QString verdict = ResultText(result);
-        if (result.problems() > 0)
+        else if (result.problems() > 0)
             ++failed;
         else if (result.warnings() > 0)
             ++warned;
         else
             ++passed;
-        if (result.Findings.empty())
-            report += line(verdict + QStringLiteral("  ") + path);
-        else
-            report += line(
-                QStringLiteral("%1 %2  %3").arg(verdict).arg(result.Findings.size()).arg(path));
-        for (const TFinding& finding : result.Findings)
-            report += line(QStringLiteral("    %1  %2")
-                               .arg(finding.Severity == TFinding::Problem ? QStringLiteral("问题")
-                                                                          : QStringLiteral("警告"),
-                                    finding.Text));
     }
     QString total = QStringLiteral("共 %1 份申报：通过 %2 份，警告 %3 份，有问题 %4 份")
                         .arg(passed + warned + failed)
@@ -63,8 +65,23 @@ QString ReportText(const TReceived& received, const std::vector<TChecked>& resul
         total += QStringLiteral("；跳过 %1 个其他 XML 文件").arg(skipped);
     if (!received.Unreadable.isEmpty())
         total += QStringLiteral("；%1 个路径无法读取").arg(received.Unreadable.size());
-    report += total + QStringLiteral("。\n");
-    return report;
+    return total + QStringLiteral("。\n");
+}
+
+QByteArray ReportBytes(const TReceived& received, const std::vector<TChecked>& results, int jobs)
+{
+    // Each result's lines are made on the checking threads, then put together in order.
+    std::vector<QByteArray> parts(results.size());
+    ParallelFor(results.size(), jobs,
+                [&](size_t i) { parts[i] = ResultLines(received, results[i]).toUtf8(); });
+    QByteArray report;
+    qsizetype size = 0;
+    for (const QByteArray& part : parts)
+        size += part.size();
+    report.reserve(size + 200);
+    for (const QByteArray& part : parts)
+        report += part;
+    return report + ClosingLine(received, results).toUtf8();
 }
 
 QString ProgressText(size_t done, size_t total)

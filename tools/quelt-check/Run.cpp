@@ -80,7 +80,8 @@ int RunCheck(const TCheckOptions& options, std::FILE* out, std::FILE* err)
     for (const QString& message : received.Unreadable)
         complain(err, message);
 
-    print(out, ReportText(received, results));
+    const QByteArray report = ReportBytes(received, results, settings.Jobs);
+    std::fwrite(report.constData(), 1, size_t(report.size()), out);
     std::fflush(out);
 
     bool applications = false;
