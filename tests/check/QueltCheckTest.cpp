@@ -631,3 +631,72 @@ TEST_F(Received, UnreadableFoldersAndFilesAsAUser)
         u"    问题  文件：无法"_s))
         << out.toStdString();
 }
+
+TEST_F(Received, TheSameProjectManyTimesNamesAFewOfTheOthers)
+{
+    const QString first = kData + u"/received/10 重复/第一次（宿迁学院）"_s;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(
+            QProcess::execute(u"cp"_s, {u"-a"_s, first, path(QStringLiteral("第%1份").arg(i))}), 0);
+    const CheckRun result = run({u"."_s}, FOut.path());
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+    const QString warning =
+        u"    警告  课题名称：与“./第1份/第一次（宿迁学院）.xml”“./第2份/第一次（宿迁学院）.xml”"
+        u"“./第3份/第一次（宿迁学院）.xml”等 4 份的课题名称和申报单位相同\n"_s;
+    EXPECT_TRUE(result.out.contains(u"警告 1  ./第0份/第一次（宿迁学院）.xml\n"_s + warning))
+        << result.out.toStdString();
+    EXPECT_EQ(result.out.count(u"等 4 份的课题名称和申报单位相同"_s), 5);
+}
+
+TEST_F(Received, KeysTheFileLacksAreProblems)
+{
+    const QString zhang = u"张三（江苏省环境科学研究院）"_s;
+    ASSERT_EQ(
+        QProcess::execute(u"cp"_s, {u"-a"_s, kData + u"/received/01 合格/"_s + zhang, FOut.path()}),
+        0);
+    QFile file(path(zhang + u'/' + zhang + u".xml"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype from = bytes.indexOf("<Field key=\"cellphone\">");
+    ASSERT_GT(from, 0);
+    const qsizetype to = bytes.indexOf("</Field>", from) + 8;
+    bytes.remove(from, to - from);
+    file.resize(0);
+    file.write(bytes);
+    file.close();
+    const CheckRun result = run({u"."_s}, FOut.path());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.contains(u"有问题 1  ./"_s + zhang + u'/' + zhang +
+                                    u".xml\n    问题  手机：文件中没有这一项\n"_s))
+        << result.out.toStdString();
+}
+
+TEST_F(Received, APathNamedTwiceIsCheckedOnce)
+{
+    const QString folder = u"received/01 合格"_s;
+    const CheckRun once = run({folder});
+    const CheckRun twice =
+        run({folder, folder + u"/张三（江苏省环境科学研究院）/张三（江苏省环境科学研究院）.xml"_s,
+             u"received/01 合格/"_s});
+    EXPECT_EQ(twice.exitCode, 0);
+    EXPECT_EQ(twice.out, once.out);
+}
+
+TEST_F(Received, AnArchiveThatDoesNotOpenIsUnreadable)
+{
+    QFile junk(path(u"坏的.zip"_s));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("PK\x03\x04 not really an archive");
+    junk.close();
+    ASSERT_EQ(
+        QProcess::execute(u"cp"_s, {u"-a"_s, kData + u"/received/13 压缩包"_s, path(u"收到"_s)}),
+        0);
+    const CheckRun result = run({u"."_s}, FOut.path());
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.startsWith(u"quelt-check: 无法读取压缩包 ./坏的.zip（"_s))
+        << result.err.toStdString();
+    // What could be read is still checked.
+    EXPECT_TRUE(result.out.contains(
+        u"共 2 份申报：通过 2 份，警告 0 份，有问题 0 份；1 个路径无法读取。\n"_s))
+        << result.out.toStdString();
+}

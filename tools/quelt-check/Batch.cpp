@@ -120,10 +120,14 @@ public:
         const QString unit = TrimText(result.Values.Value(u"declareDept"));
         if (!name.isEmpty() && !unit.isEmpty())
             result.Project = name + u'\n' + unit;
-        for (const QString& key : result.Values.MissingKeys())
-            result.Findings.push_back(
-                Found(FieldOf(key).title(), QStringLiteral("文件中没有这一项")));
+        QStringList missing;
+        for (const QString& key : result.Values.MissingKeys()) {
+            missing << FieldOf(key).title();
+            result.Findings.push_back(Found(missing.last(), QStringLiteral("文件中没有这一项")));
+        }
         TFindings values = CheckValues(result.Values, FSettings.Limits, FSettings.Today);
+        // A field the file lacks is told once, not again as empty.
+        std::erase_if(values, [&](const TFinding& f) { return missing.contains(f.Field); });
         TFindings attachments = CheckAttachments(
             result.Values, [&](const QString& name) { return stateOf(folder, handle, name); });
         for (TFindings* more : {&values, &attachments})
