@@ -37,6 +37,7 @@ run bench/startup-bench bench/bare-text-window "Bare text" bench/bare-window Bar
 run bench/document-bench --benchmark_color=false
 run bench/attach-bench 300 5
 run bench/typing-bench --benchmark_color=false
+run bench/check-bench 10000 7
 
 target() {
   case "$1" in
@@ -46,6 +47,8 @@ target() {
     "document growth"*) echo "1.25" ;;
     attachments*) echo "1.1" ;;
     typing*) echo "1.2" ;;
+    "check growth"*) echo "1.25" ;;
+    check*) echo "1.5" ;;
     *) echo "?" ;;
   esac
 }

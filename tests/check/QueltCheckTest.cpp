@@ -132,7 +132,7 @@ std::map<QString, QString> storedValues(const QString& relative)
         const QString inside = relative.mid(zip + 5);
         file = aside.filePath(u"a.xml"_s);
         for (const TZipArchive::Entry& entry : archive->Entries()) {
-            if (entry.Name != inside)
+            if (QString(entry.Name).replace(u'\\', u'/') != inside)
                 continue;
             QByteArray bytes;
             EXPECT_TRUE(archive->Read(entry, 1 << 20, &bytes, &error));
@@ -587,7 +587,7 @@ TEST_F(Received, ProgressBarOnlyOnATerminal)
     ASSERT_TRUE(script.waitForFinished(60000));
     EXPECT_EQ(script.exitCode(), 1);
     const QString terminal = QString::fromUtf8(script.readAllStandardOutput());
-    EXPECT_TRUE(terminal.contains(u"检查 [##############################] 18/18"_s))
+    EXPECT_TRUE(terminal.contains(u"检查 [##############################] 19/19"_s))
         << terminal.toStdString();
 }
 
@@ -697,6 +697,6 @@ TEST_F(Received, AnArchiveThatDoesNotOpenIsUnreadable)
         << result.err.toStdString();
     // What could be read is still checked.
     EXPECT_TRUE(result.out.contains(
-        u"共 2 份申报：通过 2 份，警告 0 份，有问题 0 份；1 个路径无法读取。\n"_s))
+        u"共 3 份申报：通过 3 份，警告 0 份，有问题 0 份；1 个路径无法读取。\n"_s))
         << result.out.toStdString();
 }

@@ -243,7 +243,10 @@ private:
         };
         folderOf(QString());
         for (const TZipArchive::Entry& entry : zip->Entries()) {
-            const QStringList parts = entry.Name.split(u'/', Qt::SkipEmptyParts);
+            // Some Windows archivers write "\\" between the parts; no Windows name holds one.
+            QString name = entry.Name;
+            name.replace(u'\\', u'/');
+            const QStringList parts = name.split(u'/', Qt::SkipEmptyParts);
             if (parts.isEmpty() || isMacFork(parts.first()))
                 continue;
             // Every folder on the way exists, whether or not the archive has an entry for it.

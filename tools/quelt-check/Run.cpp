@@ -80,10 +80,6 @@ int RunCheck(const TCheckOptions& options, std::FILE* out, std::FILE* err)
     for (const QString& message : received.Unreadable)
         complain(err, message);
 
-    const QByteArray report = ReportBytes(received, results, settings.Jobs);
-    std::fwrite(report.constData(), 1, size_t(report.size()), out);
-    std::fflush(out);
-
     bool applications = false;
     bool problems = false;
     std::vector<std::vector<TCell>> rows;
@@ -102,26 +98,29 @@ int RunCheck(const TCheckOptions& options, std::FILE* out, std::FILE* err)
                                         ? QStringLiteral("问题")
                                         : QStringLiteral("警告")});
     }
+
+    // The tables are written before the report, which a closed pipe may cut short.
+    QStringList tablesWritten;
+    bool written = true;
+    const auto writeTable = [&](const QString& file, bool ok) {
+        if (ok) {
+            tablesWritten << QStringLiteral("汇总表已写入 %1\n").arg(TerminalSafe(file));
+        } else {
+            complain(err, QStringLiteral("汇总表 %1 未写入（%2）").arg(file, error));
+            written = false;
+        }
+    };
+    if (!options.Csv.isEmpty())
+        writeTable(options.Csv,
+                   WriteFileWhole(options.Csv, CsvDocument(TableHead(), rows), &error));
+    if (!options.Xlsx.isEmpty())
+        writeTable(options.Xlsx, WriteWorkbook(options.Xlsx, TableHead(), rows, findings, &error));
+
+    const QByteArray report = ReportBytes(received, results, settings.Jobs);
+    std::fwrite(report.constData(), 1, size_t(report.size()), out);
+    print(out, tablesWritten.join(QString()));
     if (!applications)
         complain(err, QStringLiteral("没有找到申报文件"));
-
-    bool written = true;
-    if (!options.Csv.isEmpty()) {
-        if (WriteFileWhole(options.Csv, CsvDocument(TableHead(), rows), &error)) {
-            print(out, QStringLiteral("汇总表已写入 %1\n").arg(TerminalSafe(options.Csv)));
-        } else {
-            complain(err, QStringLiteral("汇总表 %1 未写入（%2）").arg(options.Csv, error));
-            written = false;
-        }
-    }
-    if (!options.Xlsx.isEmpty()) {
-        if (WriteWorkbook(options.Xlsx, TableHead(), rows, findings, &error)) {
-            print(out, QStringLiteral("汇总表已写入 %1\n").arg(TerminalSafe(options.Xlsx)));
-        } else {
-            complain(err, QStringLiteral("汇总表 %1 未写入（%2）").arg(options.Xlsx, error));
-            written = false;
-        }
-    }
     std::fflush(out);
     if (!received.Unreadable.isEmpty() || !written)
         return ExitUnreadable;

@@ -168,8 +168,10 @@ def main():
     expected["12 其他/pom.xml"] = None
 
     # Archives, as Windows' archiver (GBK names, unflagged) and as others (UTF-8, flagged).
-    for rel, utf8, person in (("13 压缩包/赵六（苏州科技大学）.zip", False, "赵六"),
-                              ("13 压缩包/孙七（常熟理工学院）.zip", True, "孙七")):
+    # The third as some old Windows archivers write it: "\\" between the parts.
+    for rel, utf8, person, sep in (("13 压缩包/赵六（苏州科技大学）.zip", False, "赵六", "/"),
+                                   ("13 压缩包/孙七（常熟理工学院）.zip", True, "孙七", "/"),
+                                   ("13 压缩包/钱八（南京林业大学）.zip", False, "钱八", "\\")):
         unit = rel.split("（")[1].split("）")[0]
         inner = f"{person}（{unit}）"
         tmp = os.path.join(HERE, "tmp-zip")
@@ -180,14 +182,14 @@ def main():
                             "attach": "项目申报书.doc;经费预算.xls"},
                            ["项目申报书.doc", "经费预算.xls"])
         entries = [(inner + "/", b"")] if utf8 else []
-        entries += [(f"{inner}/{inner}.xml", data)]
+        entries += [(f"{inner}{sep}{inner}.xml", data)]
         for name in ("项目申报书.doc", "经费预算.xls"):
             with open(os.path.join(tmp, name), "rb") as f:
-                entries.append((f"{inner}/{name}", f.read()))
+                entries.append((f"{inner}{sep}{name}", f.read()))
         shutil.rmtree(tmp)
         os.makedirs(os.path.dirname(os.path.join(ROOT, rel)), exist_ok=True)
         zip_entries(os.path.join(ROOT, rel), entries, utf8)
-        expected[f"{rel}/{inner}/{inner}.xml"] = []
+        expected[f"{rel}/{inner}/{inner}.xml"] = []  # shown with "/" whatever the archive holds
 
     with open(os.path.join(HERE, "expected.json"), "w", encoding="utf-8") as f:
         json.dump(expected, f, ensure_ascii=False, indent=1, sort_keys=True)
