@@ -164,35 +164,57 @@ struct Timing
 {
     double project;
     double floor;
+    double projectWalk; // finding the files alone, each side its own way
+    double floorWalk;
 };
 
 Timing measure(const QString& root, const TCheckSettings& settings, int runs, size_t expected)
 {
     std::vector<double> p;
     std::vector<double> f;
+    std::vector<double> pw;
+    std::vector<double> fw;
+    const auto seconds = [](const QElapsedTimer& clock) {
+        return double(clock.nsecsElapsed()) * 1e-9;
+    };
     const auto time = [&](bool isProject) {
         QElapsedTimer clock;
         clock.start();
         const Outcome outcome = isProject ? project(root, settings) : floorRun(root, settings.Jobs);
-        const double seconds = double(clock.nsecsElapsed()) * 1e-9;
+        (isProject ? p : f).push_back(seconds(clock));
         const size_t done = isProject ? outcome.passed : outcome.files;
         if (done != expected || (!isProject && outcome.passed != expected)) {
             std::fprintf(stderr, "%s: %zu of %zu applications\n", isProject ? "check" : "floor",
                          done, expected);
             std::exit(1);
         }
-        (isProject ? p : f).push_back(seconds);
+        clock.start();
+        if (isProject) {
+            TReceived received;
+            FindReceived({QFile::encodeName(root)}, {root}, &received);
+            pw.push_back(seconds(clock));
+        } else {
+            size_t found = 0;
+            for (const auto& entry :
+                 std::filesystem::recursive_directory_iterator(root.toStdString()))
+                found += entry.is_regular_file() && entry.path().extension() == ".xml";
+            fw.push_back(seconds(clock));
+            if (found != expected)
+                std::exit(1);
+        }
     };
     time(true); // warm the cache and the converters, untimed
     time(false);
     p.clear();
     f.clear();
+    pw.clear();
+    fw.clear();
     for (int i = 0; i < runs; ++i) {
         const bool projectFirst = i % 2 == 0;
         time(projectFirst);
         time(!projectFirst);
     }
-    return {bench::median(p), bench::median(f)};
+    return {bench::median(p), bench::median(f), bench::median(pw), bench::median(fw)};
 }
 
 } // namespace
@@ -219,6 +241,7 @@ int main(int argc, char** argv)
         return 1;
     }
     settings.Today = QDate::currentDate();
+    settings.KeepValues = false; // as quelt-check without a table to write
     settings.Jobs = int(std::max(1u, std::thread::hardware_concurrency()));
 
     const Timing small =
@@ -231,6 +254,15 @@ int main(int argc, char** argv)
     bench::printResult("check " + std::to_string(count) + " application folders" + threads,
                        bench::formatSeconds(big.project), bench::formatSeconds(big.floor),
                        big.project / big.floor);
+    // Both find the files on one thread, which the check cannot do faster than the floor:
+    // what is left of each is the checking against the reading and parsing.
+    const double projectChecking = big.project - big.projectWalk;
+    const double floorChecking = big.floor - big.floorWalk;
+    bench::printResult("check " + std::to_string(count) + " application folders" + threads +
+                           ", the walk left out (walks: " + bench::formatSeconds(big.projectWalk) +
+                           " and " + bench::formatSeconds(big.floorWalk) + ")",
+                       bench::formatSeconds(projectChecking), bench::formatSeconds(floorChecking),
+                       projectChecking / floorChecking);
     const double projectGrowth = big.project / small.project;
     const double floorGrowth = big.floor / small.floor;
     char p[32];

@@ -36,6 +36,7 @@ struct TCheckSettings
     TLimits Limits;
     QDate Today;
     int Jobs = 1;
+    bool KeepValues = true; // the values are kept for the tables; without them only findings
     std::atomic<size_t>* Done = nullptr; // counts checked candidates, for a progress bar
     std::function<void()> Tick;          // runs on the calling thread while they are checked
 };

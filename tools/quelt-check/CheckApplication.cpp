@@ -6,9 +6,10 @@
 #include "Cp936.h"
 #include "Errors.h"
 #include "MessageText.h"
-#include "TextRules.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 #include <optional>
 #include <vector>
@@ -33,9 +34,10 @@ QString requiredText(const TField& field)
     return message;
 }
 
-bool isEmpty(const QString& value)
+// Empty after the form's trim (nothing above code 32), without making the trimmed copy.
+bool isEmpty(QStringView value)
 {
-    return TrimText(value).isEmpty();
+    return std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() <= 32; });
 }
 
 void checkCode(TFindings& found, QStringView key, const QString& value, const TDecoded& decoded,

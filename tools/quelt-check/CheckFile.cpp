@@ -122,6 +122,8 @@ public:
             result.Values, [&](const QString& name) { return stateOf(folder, handle, name); });
         for (TFindings* more : {&values, &attachments})
             result.Findings.insert(result.Findings.end(), more->begin(), more->end());
+        if (!FSettings.KeepValues)
+            result.Values = TApplication(); // freed here, on this thread, not all at the end
         return result;
     }
 

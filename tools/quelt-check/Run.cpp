@@ -55,6 +55,7 @@ int RunCheck(const TCheckOptions& options, std::FILE* out, std::FILE* err)
     }
 
     settings.Today = QDate::currentDate();
+    settings.KeepValues = !options.Csv.isEmpty() || !options.Xlsx.isEmpty();
     settings.Jobs =
         options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     std::atomic<size_t> done{0};
