@@ -81,7 +81,7 @@ public:
         const TFolder& listed = FResult.Folders[at];
         for (size_t i = 0; i < listed.Entries.size(); ++i)
             if (listed.Entries[i].Raw == name)
-                candidate(at, i);
+                namedFile(at, i);
     }
 
 private:
@@ -102,15 +102,19 @@ private:
     std::set<Identity> FSeen;                        // archives read
     std::map<Identity, size_t> FListed;              // disk folders listed so far
     std::set<size_t> FWalked;                        // listed folders searched through
-    std::set<std::pair<size_t, size_t>> FCandidates; // folder and entry of each candidate
+    std::set<std::pair<size_t, size_t>> FNamedFiles; // folder and entry of files named alone
 
     // Whether the archive is met for the first time; a path named twice, or named and also
     // found below another, is read once (folders likewise, by FListed and FWalked).
     bool seen(const struct stat& st) { return FSeen.insert({st.st_dev, st.st_ino}).second; }
 
-    void candidate(size_t folder, size_t entry)
+    // A file named on its own, unless a walk of its folder took it already.
+    void namedFile(size_t folder, size_t entry)
     {
-        if (FCandidates.insert({folder, entry}).second)
+        const TFolderEntry& file = FResult.Folders[folder].Entries[entry];
+        if (FWalked.count(folder) && file.Type == TFolderEntry::File && isXml(file.Name))
+            return;
+        if (FNamedFiles.insert({folder, entry}).second)
             addCandidate({folder, entry, {}, {}});
     }
 
@@ -187,8 +191,9 @@ private:
         // Adding folders below keeps this one in place.
         const std::vector<TFolderEntry>& entries = FResult.Folders[at].Entries;
         for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].Type == TFolderEntry::File && isXml(entries[i].Name))
-                candidate(at, i);
+            if (entries[i].Type == TFolderEntry::File && isXml(entries[i].Name) &&
+                !FNamedFiles.count({at, i}))
+                addCandidate({at, i, {}, {}});
         const QByteArray base = raw.endsWith('/') ? raw : raw + '/';
         const QString shownBase = shown.endsWith(u'/') ? shown : shown + u'/';
         for (const TFolderEntry& entry : entries) {
