@@ -41,7 +41,7 @@ run bench/check-bench 10000 7
 
 target() {
   case "$1" in
-    *"(vs window with text)"|*"(window with text vs bare window)") echo "info" ;;
+    *"(vs window with text)"|*"(window with text vs bare window)"|*"the walk left out"*) echo "info" ;;
     startup*|memory*) echo "1.3" ;;
     "document load+save"*) echo "1.5" ;;
     "document growth"*) echo "1.25" ;;
