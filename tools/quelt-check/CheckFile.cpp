@@ -106,10 +106,10 @@ public:
         result.IsApplication = true;
         result.Loaded = true;
         result.Attachments = result.Values.AttachNames();
-        const QString name = TrimText(result.Values.Value(u"kyName"));
+        const QString project = TrimText(result.Values.Value(u"kyName"));
         const QString unit = TrimText(result.Values.Value(u"declareDept"));
-        if (!name.isEmpty() && !unit.isEmpty())
-            result.Project = name + u'\n' + unit;
+        if (!project.isEmpty() && !unit.isEmpty())
+            result.Project = project + u'\n' + unit;
         QStringList missing;
         for (const QString& key : result.Values.MissingKeys()) {
             missing << FieldOf(key).title();

@@ -68,7 +68,9 @@ public:
         const QByteArray parent = slash < 0 ? QByteArray(".") : slash == 0 ? "/" : raw.left(slash);
         const QByteArray name = raw.mid(slash + 1);
         const qsizetype shownSlash = shown.lastIndexOf(u'/');
-        const QString shownParent = shownSlash < 0 ? QString() : shown.left(shownSlash);
+        const QString shownParent = shownSlash < 0    ? QString()
+                                    : shownSlash == 0 ? QStringLiteral("/")
+                                                      : shown.left(shownSlash);
         if (isZip(DecodeDiskName(name)) && S_ISREG(st.st_mode)) {
             archive(raw, shown, st);
             return;
