@@ -36,7 +36,7 @@ bool LoadLimits(const QString& path, TLimits* limits, QString* error)
             limits->insert(key, limit);
     }
     if (!anyKey) {
-        *error = QStringLiteral("it holds none of the form's keys");
+        *error = QStringLiteral("其中没有申报表的字段");
         return false;
     }
     return true;

@@ -145,7 +145,7 @@ bool WriteWorkbook(const QString& path, const QStringList& head,
     const QString made = aside.filePath(QStringLiteral("summary.xlsx"));
     lxw_workbook* book = workbook_new(QFile::encodeName(made).constData());
     if (!book) {
-        *error = QStringLiteral("the workbook could not be created");
+        *error = QStringLiteral("无法创建工作簿");
         return false;
     }
     lxw_format* bold = workbook_add_format(book);

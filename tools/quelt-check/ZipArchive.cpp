@@ -82,7 +82,7 @@ std::unique_ptr<TZipArchive> TZipArchive::Open(const QByteArray& path, QString* 
 bool TZipArchive::Read(const Entry& entry, qint64 limit, QByteArray* bytes, QString* error) const
 {
     if (entry.Size > limit) {
-        *error = QStringLiteral("%1 bytes, more than %2").arg(entry.Size).arg(limit);
+        *error = QStringLiteral("%1 字节，超过 %2 字节，未读取").arg(entry.Size).arg(limit);
         return false;
     }
     zip_file_t* file = zip_fopen_index(archiveOf(FArchive), entry.Index, 0);
@@ -98,7 +98,7 @@ bool TZipArchive::Read(const Entry& entry, qint64 limit, QByteArray* bytes, QStr
             zip_fread(file, bytes->data() + done, static_cast<zip_uint64_t>(entry.Size - done));
         if (n <= 0) {
             *error = n < 0 ? QString::fromLocal8Bit(zip_file_strerror(file))
-                           : QStringLiteral("the entry ends early");
+                           : QStringLiteral("压缩包中的文件不完整");
             ok = false;
             break;
         }
