@@ -55,15 +55,16 @@ void ParallelFor(size_t count, int jobs, const std::function<void(size_t)>& work
     for (int t = 0; t < threads; ++t)
         pool.emplace_back(worker);
     {
+        // Ticks at least once, and once more when all is done, however quick the work.
         std::unique_lock lock(mutex);
-        while (running > 0) {
+        do {
             finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; });
             if (tick) {
                 lock.unlock();
                 tick();
                 lock.lock();
             }
-        }
+        } while (running > 0);
     }
     for (std::thread& thread : pool)
         thread.join();

@@ -54,6 +54,6 @@ QString JoinPath(const QString& folder, const QString& name);
 QString ShownPath(const TReceived& received, const TChecked& checked);
 
 // Runs work(i) for i in [0, count) on up to jobs threads; tick() runs on the calling thread
-// about ten times a second until all are done.
+// about ten times a second, and once after all are done.
 void ParallelFor(size_t count, int jobs, const std::function<void(size_t)>& work,
                  const std::function<void()>& tick = {});
