@@ -700,3 +700,26 @@ TEST_F(Received, AnArchiveThatDoesNotOpenIsUnreadable)
         u"共 3 份申报：通过 3 份，警告 0 份，有问题 0 份；1 个路径无法读取。\n"_s))
         << result.out.toStdString();
 }
+
+TEST_F(Received, ALinkStoredInAnArchiveIsNoAttachment)
+{
+    // Made by a Unix archiver: 申报书.doc is a symbolic link, 预算表.xls a file.
+    const QString zhang = kData + u"/received/01 合格/张三（江苏省环境科学研究院）/"_s;
+    const QString script = u"import sys, zipfile\n"
+                           u"z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                           u"z.write(sys.argv[2] + '张三（江苏省环境科学研究院）.xml', 'a/a.xml')\n"
+                           u"z.write(sys.argv[2] + '预算表.xls', 'a/预算表.xls')\n"
+                           u"link = zipfile.ZipInfo('a/申报书.doc')\n"
+                           u"link.create_system = 3\n"
+                           u"link.external_attr = 0o120777 << 16\n"
+                           u"z.writestr(link, '/etc/passwd')\n"
+                           u"z.close()\n"_s;
+    ASSERT_EQ(QProcess::execute(QStringLiteral(QUELT_PYTHON),
+                                {u"-c"_s, script, path(u"link.zip"_s), zhang}),
+              0);
+    const CheckRun result = run({u"link.zip"_s}, FOut.path());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, u"有问题 1  link.zip/a/a.xml\n"
+                          u"    问题  附件：“申报书.doc”不是普通文件\n"
+                          u"共 1 份申报：通过 0 份，警告 0 份，有问题 1 份。\n"_s);
+}

@@ -76,7 +76,7 @@ std::vector<TChecked> FindAndCheck(const std::vector<QByteArray>& paths,
 {
     // The walk is one thread's: handing each file over as it is found costs more in
     // wake-ups and contention than it saves, with the files in the page cache.
-    FindReceived(paths, shown, received);
+    FindReceived(paths, shown, received, settings.Tick);
     std::vector<TChecked> results(received->Candidates.size());
     ParallelFor(
         results.size(), settings.Jobs,

@@ -51,7 +51,7 @@ void sortEntries(std::vector<TFolderEntry>& entries)
 class Finder
 {
 public:
-    explicit Finder(TReceived& result) : FResult(result) {}
+    Finder(TReceived& result, const std::function<void()>& tick) : FResult(result), FTick(tick) {}
 
     void path(const QByteArray& raw, const QString& shown)
     {
@@ -88,9 +88,12 @@ public:
 
 private:
     TReceived& FResult;
+    const std::function<void()>& FTick;
 
     size_t addFolder(TFolder&& folder)
     {
+        if (FTick)
+            FTick();
         FResult.Folders.push_back(std::move(folder));
         return FResult.Folders.size() - 1;
     }
@@ -316,9 +319,9 @@ QString DecodeDiskName(const QByteArray& raw)
 }
 
 void FindReceived(const std::vector<QByteArray>& paths, const std::vector<QString>& shown,
-                  TReceived* received)
+                  TReceived* received, const std::function<void()>& tick)
 {
-    Finder finder(*received);
+    Finder finder(*received, tick);
     for (size_t i = 0; i < paths.size(); ++i)
         finder.path(paths[i], shown[i]);
 }

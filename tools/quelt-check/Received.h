@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,8 +62,9 @@ constexpr qint64 kLargestApplication = 64 * 1024 * 1024;
 // Finds every candidate under the paths: a file is a candidate itself (a .zip is read as a
 // folder), a folder is searched through all its subfolders and the archives in it.
 // Symbolic links below a named path are listed but never followed.
+// tick runs after each folder is listed, on the calling thread.
 void FindReceived(const std::vector<QByteArray>& paths, const std::vector<QString>& shown,
-                  TReceived* received);
+                  TReceived* received, const std::function<void()>& tick = {});
 
 // A file name on disk as text: UTF-8 when it is valid UTF-8, else code page 936.
 QString DecodeDiskName(const QByteArray& raw);

@@ -67,11 +67,13 @@ int RunCheck(const TCheckOptions& options, std::FILE* out, std::FILE* err)
     QElapsedTimer sinceDrawn;
     if (bar)
         settings.Tick = [&] {
-            if (sinceDrawn.isValid() && sinceDrawn.elapsed() < 100 &&
-                done < received.Candidates.size())
+            // While the folders are searched the total grows; the last check draws it full.
+            const size_t total = received.Candidates.size();
+            const bool full = total > 0 && done == total;
+            if (sinceDrawn.isValid() && sinceDrawn.elapsed() < 100 && !full)
                 return;
             sinceDrawn.start();
-            print(err, u'\r' + ProgressText(done, received.Candidates.size()));
+            print(err, u'\r' + ProgressText(done, total));
             std::fflush(err);
         };
     const std::vector<TChecked> results =
