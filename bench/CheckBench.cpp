@@ -40,6 +40,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,10 +163,10 @@ Outcome floorRun(const QString& root, int jobs)
 
 struct Timing
 {
-    double project;
-    double floor;
-    double projectWalk; // finding the files alone, each side its own way
-    double floorWalk;
+    double project = 0;
+    double floor = 0;
+    double projectWalk = 0; // finding the files alone, each side its own way
+    double floorWalk = 0;
 };
 
 Timing measure(const QString& root, const TCheckSettings& settings, int runs, size_t expected)
@@ -183,11 +184,10 @@ Timing measure(const QString& root, const TCheckSettings& settings, int runs, si
         const Outcome outcome = isProject ? project(root, settings) : floorRun(root, settings.Jobs);
         (isProject ? p : f).push_back(seconds(clock));
         const size_t done = isProject ? outcome.passed : outcome.files;
-        if (done != expected || (!isProject && outcome.passed != expected)) {
-            std::fprintf(stderr, "%s: %zu of %zu applications\n", isProject ? "check" : "floor",
-                         done, expected);
-            std::exit(1);
-        }
+        if (done != expected || (!isProject && outcome.passed != expected))
+            throw std::runtime_error(std::string(isProject ? "check" : "floor") + ": " +
+                                     std::to_string(done) + " of " + std::to_string(expected) +
+                                     " applications");
         clock.start();
         if (isProject) {
             TReceived received;
@@ -200,7 +200,7 @@ Timing measure(const QString& root, const TCheckSettings& settings, int runs, si
                 found += entry.is_regular_file() && entry.path().extension() == ".xml";
             fw.push_back(seconds(clock));
             if (found != expected)
-                std::exit(1);
+                throw std::runtime_error("walk: " + std::to_string(found) + " files");
         }
     };
     time(true); // warm the cache and the converters, untimed
@@ -244,9 +244,16 @@ int main(int argc, char** argv)
     settings.KeepValues = false; // as quelt-check without a table to write
     settings.Jobs = int(std::max(1u, std::thread::hardware_concurrency()));
 
-    const Timing small =
-        measure(root + QStringLiteral("/group0"), settings, runs, size_t(count / 4));
-    const Timing big = measure(root, settings, runs, size_t(count));
+    Timing small;
+    Timing big;
+    try {
+        // A wrong count ends the run here, so the generated folders are still removed.
+        small = measure(root + QStringLiteral("/group0"), settings, runs, size_t(count / 4));
+        big = measure(root, settings, runs, size_t(count));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
     const std::string threads = " on " + std::to_string(settings.Jobs) + " threads";
     bench::printResult("check " + std::to_string(count / 4) + " application folders" + threads,
                        bench::formatSeconds(small.project), bench::formatSeconds(small.floor),
