@@ -60,7 +60,6 @@ int RunCheck(const TCheckOptions& options, std::FILE* out, std::FILE* err)
         options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     std::atomic<size_t> done{0};
     settings.Done = &done;
-    // The total grows while the folders are searched; the bar shows what is known.
     // Ticks come on this thread, the only one that adds candidates.
     TReceived received;
     const bool bar = ::isatty(::fileno(err)) == 1;
