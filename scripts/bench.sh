@@ -39,16 +39,19 @@ run bench/startup-bench bench/bare-text-window "Bare text" bench/bare-window Bar
 run bench/document-bench --benchmark_color=false
 run bench/attach-bench 300 5
 run bench/typing-bench --benchmark_color=false
+run bench/check-bench 10000 7
 
 target() {
   case "$1" in
-    *"(window with text vs bare window)"|"startup: fork to window mapped") echo "info" ;;
+    *"(window with text vs bare window)"|"startup: fork to window mapped"|*"the walk left out"*) echo "info" ;;
     startup*) echo "1.3" ;;
     memory*) echo "1.15" ;;
     "document load+save"*) echo "1.5" ;;
     "document growth"*) echo "1.25" ;;
     attachments*) echo "1.1" ;;
     typing*) echo "1.2" ;;
+    "check growth"*) echo "1.25" ;;
+    check*) echo "1.5" ;;
     *) echo "?" ;;
   esac
 }

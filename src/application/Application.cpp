@@ -6,6 +6,10 @@
 #include "TextRules.h"
 #include "UnitXML.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 qsizetype indexOf(const TField& field)
@@ -34,6 +38,34 @@ template <typename Rule> TDecoded decode(Rule rule, const QStringList& items)
     }
 }
 
+// Whether a record's key answers to a table key, letters A to Z matched in any case.
+bool sameKey(const QString& recordKey, const char* tableKey)
+{
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    qsizetype i = 0;
+    for (; tableKey[i] != '\0'; ++i) {
+        if (i >= recordKey.size() ||
+            fold(recordKey[i].unicode()) != fold(char16_t(static_cast<unsigned char>(tableKey[i]))))
+            return false;
+    }
+    return i == recordKey.size();
+}
+
+// The required fields in validation's order.
+const std::vector<const TField*>& requiredInOrder()
+{
+    static const std::vector<const TField*> ordered = [] {
+        std::vector<const TField*> fields;
+        for (const TField& field : Fields())
+            if (field.Required)
+                fields.push_back(&field);
+        std::sort(fields.begin(), fields.end(),
+                  [](const TField* a, const TField* b) { return a->CheckOrder < b->CheckOrder; });
+        return fields;
+    }();
+    return ordered;
+}
+
 } // namespace
 
 TApplication::TApplication()
@@ -43,14 +75,25 @@ TApplication::TApplication()
 
 TApplication TApplication::FromDocument(const TOperateXML& document)
 {
+    // One pass over the records, each key matched as the document matches keys (A to Z in
+    // any case, nothing else folded), the first record of a key winning.
     TApplication application;
-    for (const TField& field : Fields()) {
-        const QString key = field.key();
-        if (document.Records().Count() > 0 && document.HasKey(key))
-            application.FValues[indexOf(field)] = document.GetValue(key);
-        else
-            application.FMissingKeys << key;
+    const std::span<const TField> fields = Fields();
+    std::vector<bool> found(fields.size(), false);
+    const TXMLRecords& records = document.Records();
+    for (qsizetype r = 0; r < records.Count(); ++r) {
+        const TXMLRecord& record = records.Items(r);
+        for (size_t f = 0; f < fields.size(); ++f) {
+            if (!found[f] && sameKey(record.Key, fields[f].Key)) {
+                found[f] = true;
+                application.FValues[qsizetype(f)] = record.Value;
+                break;
+            }
+        }
     }
+    for (size_t f = 0; f < fields.size(); ++f)
+        if (!found[f])
+            application.FMissingKeys << fields[f].key();
     return application;
 }
 
@@ -66,6 +109,11 @@ void TApplication::ToDocument(TOperateXML& document) const
 const QString& TApplication::Value(QStringView key) const
 {
     return FValues[indexOf(FieldOf(key))];
+}
+
+const QString& TApplication::Value(const TField& field) const
+{
+    return FValues[indexOf(field)];
 }
 
 void TApplication::SetValue(QStringView key, const QString& value)
@@ -158,19 +206,12 @@ QString TApplication::DisplayText(const TField& field) const
 
 std::vector<const TField*> TApplication::MissingRequired() const
 {
-    std::vector<const TField*> ordered;
-    for (const TField& field : Fields())
-        if (field.Required)
-            ordered.push_back(&field);
-    std::sort(ordered.begin(), ordered.end(),
-              [](const TField* a, const TField* b) { return a->CheckOrder < b->CheckOrder; });
-
     std::vector<const TField*> missing;
-    for (const TField* field : ordered) {
-        const bool empty =
-            field->Kind == TFieldKind::Coded
-                ? (field->key() == u"Place" ? Region().Index < 0 : Education().Index < 0)
-                : TrimText(Value(field->key())).isEmpty();
+    for (const TField* field : requiredInOrder()) {
+        const bool empty = field->Kind == TFieldKind::Coded
+                               ? (std::strcmp(field->Key, "Place") == 0 ? Region().Index < 0
+                                                                        : Education().Index < 0)
+                               : TrimText(Value(*field)).isEmpty();
         if (empty)
             missing.push_back(field);
     }

@@ -45,6 +45,8 @@ public:
 
     // The stored text of a field key. Throws EQueltError for a key the table lacks.
     const QString& Value(QStringView key) const;
+    // The stored text of a field of the table, without looking its key up.
+    const QString& Value(const TField& field) const;
     void SetValue(QStringView key, const QString& value);
     // Keys of the table that the document read by FromDocument did not hold.
     const QStringList& MissingKeys() const { return FMissingKeys; }

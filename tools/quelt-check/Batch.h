@@ -1,0 +1,59 @@
+#pragma once
+
+#include "CheckApplication.h"
+#include "Findings.h"
+#include "Received.h"
+
+#include "Application.h"
+
+#include <QDate>
+#include <QString>
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+// The outcome for one candidate file.
+struct TChecked
+{
+    size_t Folder = 0;          // in TReceived::Folders
+    QString File;               // its name in that folder
+    bool IsApplication = false; // false: skipped, it is some other XML
+    bool Loaded = false;        // the document loaded; otherwise Findings says why
+    TApplication Values;
+    TFindings Findings;
+    // Worked out while checking, on the checking threads, for the checks across the batch.
+    QStringList Attachments; // the names of the attach value
+    QString Project;         // 课题名称 and 申报单位 trimmed, empty unless both are there
+
+    qsizetype problems() const;
+    qsizetype warnings() const;
+};
+
+struct TCheckSettings
+{
+    TLimits Limits;
+    QDate Today;
+    int Jobs = 1;
+    bool KeepValues = true; // the values are kept for the tables; without them only findings
+    std::atomic<size_t>* Done = nullptr; // counts checked candidates, for a progress bar
+    std::function<void()> Tick;          // runs on the calling thread while they are checked
+};
+
+// Finds the candidates under the paths, checks them on Jobs threads, then runs the checks
+// across the batch (files no application names, the same
+// project twice). One result per candidate, in their order, whatever the number of threads.
+std::vector<TChecked> FindAndCheck(const std::vector<QByteArray>& paths,
+                                   const std::vector<QString>& shown,
+                                   const TCheckSettings& settings, TReceived* received);
+
+// A name in a folder as the report shows it.
+QString JoinPath(const QString& folder, const QString& name);
+// The path of a result as the user named it.
+QString ShownPath(const TReceived& received, const TChecked& checked);
+
+// Runs work(i) for i in [0, count) on up to jobs threads; tick() runs on the calling thread
+// about ten times a second, and once after all are done.
+void ParallelFor(size_t count, int jobs, const std::function<void(size_t)>& work,
+                 const std::function<void()>& tick = {});

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Table.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// One CSV field as RFC 4180 writes it: quoted when it holds a comma, a quote, CR or LF,
+// quotes doubled. A text that a spreadsheet would run as a formula (it begins with "=",
+// "+", "-", "@", a tab or CR) gets a leading "'", which spreadsheets show as text.
+QString CsvField(const QString& value, bool isText);
+
+// The whole file: UTF-8 with a byte-order mark (so Excel and WPS read the Chinese), CRLF
+// after every record.
+QByteArray CsvDocument(const QStringList& head, const std::vector<std::vector<TCell>>& rows);
+
+// Writes bytes to path through a file aside that replaces it only when whole; false with
+// the reason in error.
+bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Batch.h"
+#include "Received.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// The terminal report: one line per application ("通过", "警告 N" or "有问题 N" and its
+// path) with its findings indented under it, a line for each file skipped, and a closing
+// line with the totals. Control characters of names and values are shown as "?", so a
+// hostile name cannot move the cursor or rewrite the screen.
+// In UTF-8, made on up to jobs threads.
+QByteArray ReportBytes(const TReceived& received, const std::vector<TChecked>& results, int jobs);
+
+// The lines of one result, and the closing line.
+QString ResultLines(const TReceived& received, const TChecked& result);
+QString ClosingLine(const TReceived& received, const std::vector<TChecked>& results);
+
+// The progress bar drawn on a terminal: "检查 [#####-----] done/total".
+QString ProgressText(size_t done, size_t total);
+
+// Text for the terminal with control characters shown as "?".
+QString TerminalSafe(const QString& text);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Batch.h"
+#include "Received.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The summary table, one row per application, shared by the CSV and the workbook.
+struct TCell
+{
+    enum Kind { Text, Number, Date };
+    Kind Type = Text;
+    QString Value; // the text as the CSV holds it
+    double Amount = 0;
+    QDate Day;
+};
+
+// 文件夹, 文件, 结果, 问题数, 问题, one column per field of the field table headed by its
+// title, 附件数.
+QStringList TableHead();
+// Index of the first field column.
+constexpr int kFirstFieldColumn = 5;
+
+std::vector<TCell> TableRow(const TReceived& received, const TChecked& checked);
+
+// "有问题" with any problem, "警告" with warnings only, "通过" with nothing found.
+QString ResultText(const TChecked& checked);
