@@ -13,8 +13,8 @@
 //   document-bench [google-benchmark flags]
 #include "BenchSupport.h"
 
-#include "UnitXML.h"
-#include "WholeWrite.h"
+#include "base/WholeWrite.h"
+#include "document/UnitXML.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "UnitXML.h"
+#include "document/UnitXML.h"
 
-#include "DomNodes.h"
-#include "WholeWrite.h"
-#include "XmlEncoding.h"
+#include "base/WholeWrite.h"
+#include "document/DomNodes.h"
+#include "document/XmlEncoding.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,7 +1,7 @@
 // libFuzzer target for the field-record document: any bytes go through LoadFromFile. A
 // document that loads is saved and loaded again, and must give the same records: a save
 // that writes what cannot be read back, or reads back differently, is a fault like a crash.
-#include "UnitXML.h"
+#include "document/UnitXML.h"
 
 #include <QByteArray>
 #include <QDir>

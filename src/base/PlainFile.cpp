@@ -1,4 +1,4 @@
-#include "PlainFile.h"
+#include "base/PlainFile.h"
 
 #include <QFile>
 
