@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev libx11-dev
-  libpugixml-dev
+  libpugixml-dev libxml2-dev
+  libxml2-utils
   libgtest-dev libgmock-dev
   fonts-noto-cjk fonts-arphic-ukai
   xvfb xauth

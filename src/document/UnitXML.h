@@ -38,22 +38,26 @@ public:
     TOperateXML(const TOperateXML&) = delete;
     TOperateXML& operator=(const TOperateXML&) = delete;
 
+    // A load that fails leaves the document and its records as they were.
     bool LoadFromFile(const QString& fileName);
     bool SaveToFile(const QString& fileName);
 
     qint32 GetMaxLength(const QString& key) const;
     QString GetValue(const QString& key) const;
     void SetValue(const QString& key, const QString& value);
+    // Whether a record has this key (matched as the lookups match it).
+    bool HasKey(const QString& key) const;
 
     const TXMLRecords& Records() const { return FRecords; }
     // Message of the last error; never cleared once set.
     const QString& ErrorText() const { return FErrorText; }
 
 private:
-    bool load(const QString& fileName, QString* error);
+    struct Document;
+    static bool load(const QString& fileName, Document& document, TXMLRecords& records,
+                     QString* error);
     bool save(const QString& fileName, QString* error);
 
-    struct Document;
     std::unique_ptr<Document> FDocument;
     TXMLRecords FRecords;
     QString FErrorText;

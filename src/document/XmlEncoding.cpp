@@ -53,6 +53,18 @@ std::optional<Sniffed> sniff(const QByteArray& bytes)
     return std::nullopt;
 }
 
+bool hasLoneSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 QString decodeAll(QByteArrayView bytes, const QByteArray& name, bool* ok)
 {
     // Qt drops a last, incomplete code unit without reporting it.
@@ -66,6 +78,9 @@ QString decodeAll(QByteArrayView bytes, const QByteArray& name, bool* ok)
                                                  QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     *ok = decoder.isValid() && !decoder.hasError();
+    // Qt's UTF-16 decoder passes half a surrogate pair through without a word.
+    if (*ok && unit > 1)
+        *ok = !hasLoneSurrogate(text);
     return text;
 }
 
@@ -75,7 +90,8 @@ QString decodeAll(QByteArrayView bytes, const QByteArray& name, bool* ok)
 class Probe
 {
 public:
-    Probe(const Encoding& encoding, bool everything) : FName(encoding.name), FEverything(everything)
+    Probe(const Encoding& encoding, bool everything)
+        : FName(encoding.name), FEverything(everything), FGb2312(encoding.gb2312)
     {
     }
 
@@ -85,6 +101,8 @@ public:
     {
         if (FEverything)
             return true;
+        if (FGb2312)
+            return inGb2312(c);
         const auto known = FKnown.constFind(c);
         if (known != FKnown.cend())
             return *known;
@@ -104,6 +122,7 @@ public:
 private:
     QByteArray FName;
     bool FEverything;
+    bool FGb2312;
     QHash<char32_t, bool> FKnown;
 };
 
@@ -150,7 +169,12 @@ bool encodesWhole(QStringView text, const Encoding& encoding, QByteArray* bytes)
     QByteArray encoded = encoder.encode(text);
     if (encoder.hasError())
         return false;
-    if (encoding.name == "GBK") {
+    if (encoding.gb2312) {
+        for (QChar c : distinctNonAscii(text)) {
+            if (!inGb2312(c.unicode()))
+                return false;
+        }
+    } else if (encoding.name == "GBK") {
         // Code page 936 is stateless and gives each character a code of its own, so the
         // text comes back whole when each of its characters does: trying every distinct
         // one once is enough, and far cheaper than decoding the whole text again.
@@ -173,30 +197,112 @@ QString partName(Part part)
 {
     switch (part) {
     case Part::Tag:
-        return QStringLiteral("a name");
+        return QStringLiteral("名称");
     case Part::Comment:
-        return QStringLiteral("a comment");
+        return QStringLiteral("注释");
     case Part::CData:
-        return QStringLiteral("a CDATA section");
+        return QStringLiteral("CDATA 段");
     case Part::Instruction:
-        return QStringLiteral("a processing instruction");
+        return QStringLiteral("处理指令");
     case Part::Doctype:
-        return QStringLiteral("the document type declaration");
+        return QStringLiteral("文档类型声明");
     case Part::Text:
     case Part::Attribute:
         break;
     }
-    return QStringLiteral("text");
+    return QStringLiteral("正文");
 }
+
+// Whether a converter can carry XML: every ASCII character XML uses is its own byte both
+// ways, and a character beyond ASCII never writes a byte below 0x80 first (as the escapes
+// and shifts of ISO-2022, HZ, UTF-7 or the IMAP form do). EBCDIC fails the first test.
+bool carriesXml(const QByteArray& name)
+{
+    QByteArray ascii = "\t\n\r";
+    for (char c = 0x20; c < 0x7F; ++c)
+        ascii += c;
+    const QString text = QString::fromLatin1(ascii);
+    QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
+    const QByteArray encoded = encoder.encode(text);
+    if (encoder.hasError() || encoded != ascii)
+        return false;
+    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+    const QString decoded = decoder.decode(ascii);
+    if (decoder.hasError() || decoded != text)
+        return false;
+    for (const char16_t c : {u'é', u'Ж', u'Ω', u'中', u'日', u'한', u'€', u'ก', u'א'}) {
+        const QString one = u'a' + QString(QChar(c)) + u'a';
+        QStringEncoder e(name.constData(), QStringConverter::Flag::Stateless);
+        const QByteArray bytes = e.encode(one);
+        if (e.hasError())
+            continue; // a character the page lacks tells nothing
+        QStringDecoder d(name.constData(), QStringConverter::Flag::Stateless);
+        if (d.decode(bytes) != one || d.hasError())
+            continue; // nor one that comes back as another
+        if (bytes.size() < 3 || bytes.front() != 'a' || bytes.back() != 'a' ||
+            static_cast<unsigned char>(bytes[1]) < 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 QString codePointName(char32_t c)
 {
     return QStringLiteral("U+%1").arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'));
 }
 
-} // namespace
+bool inGb2312(char32_t c)
+{
+    if (c < 0x80)
+        return true;
+    // The cells GB 2312 assigns, by row (lead byte): trail-byte ranges.
+    struct Cells
+    {
+        unsigned char lead, from, to;
+    };
+    static const std::vector<bool> table = [] {
+        std::vector<Cells> cells = {
+            {0xA1, 0xA1, 0xFE}, {0xA2, 0xB1, 0xE2}, {0xA2, 0xE5, 0xEE}, {0xA2, 0xF1, 0xFC},
+            {0xA3, 0xA1, 0xFE}, {0xA4, 0xA1, 0xF3}, {0xA5, 0xA1, 0xF6}, {0xA6, 0xA1, 0xB8},
+            {0xA6, 0xC1, 0xD8}, {0xA7, 0xA1, 0xC1}, {0xA7, 0xD1, 0xF1}, {0xA8, 0xA1, 0xBA},
+            {0xA8, 0xC5, 0xE9}, {0xA9, 0xA4, 0xEF}, {0xD7, 0xA1, 0xF9},
+        };
+        for (unsigned lead = 0xB0; lead <= 0xF7; ++lead) {
+            if (lead != 0xD7)
+                cells.push_back({static_cast<unsigned char>(lead), 0xA1, 0xFE});
+        }
+        QByteArray bytes;
+        for (const Cells& row : cells) {
+            for (unsigned trail = row.from; trail <= row.to; ++trail) {
+                // Code page 936 reads these two as U+00B7 and U+2014, GB2312 as U+30FB and
+                // U+2015: neither is written plainly.
+                if (row.lead == 0xA1 && (trail == 0xA4 || trail == 0xAA))
+                    continue;
+                bytes += char(row.lead);
+                bytes += char(trail);
+            }
+        }
+        std::vector<bool> in(0x10000, false);
+        QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+        const QString text = decoder.decode(bytes);
+        if (decoder.hasError() || text.size() * 2 != bytes.size())
+            return in; // no code page 936 here: every character is written as a reference
+        QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+        const QByteArray back = encoder.encode(text);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            // Only where 936 writes the character with that very cell.
+            if (back.size() == bytes.size() && back[2 * i] == bytes[2 * i] &&
+                back[2 * i + 1] == bytes[2 * i + 1])
+                in[text[i].unicode()] = true;
+        }
+        return in;
+    }();
+    return c < 0x10000 && table[c];
+}
 
-std::optional<Encoding> resolve(const QString& declared)
+std::optional<Encoding> resolve(const QString& declared, QString* why)
 {
     const QString lower = declared.toLower();
     Encoding encoding;
@@ -204,6 +310,7 @@ std::optional<Encoding> resolve(const QString& declared)
     if (lower == u"gb2312" || lower == u"gbk" || lower == u"windows-936" || lower == u"cp936") {
         // ICU's own "GB2312" is the narrower EUC-CN; Windows reads all of these as 936.
         encoding.name = "GBK";
+        encoding.gb2312 = lower == u"gb2312";
         return encoding;
     }
     if (lower == u"utf-8" || lower == u"utf8") {
@@ -216,11 +323,21 @@ std::optional<Encoding> resolve(const QString& declared)
         encoding.name = declared.toUpper().toLatin1();
     } else {
         const QByteArray name = declared.toLatin1();
-        if (name.isEmpty() || lower == u"locale" || lower == u"system")
-            return std::nullopt; // the machine's locale is no file encoding
-        if (!QStringEncoder(name.constData()).isValid() ||
-            !QStringDecoder(name.constData()).isValid())
+        // The machine's locale is no file encoding.
+        if (name.isEmpty() || lower == u"locale" || lower == u"system" ||
+            !QStringEncoder(name.constData()).isValid() ||
+            !QStringDecoder(name.constData()).isValid()) {
+            if (why)
+                *why = QStringLiteral("不支持文件声明的编码“%1”").arg(declared);
             return std::nullopt;
+        }
+        if (!carriesXml(name)) {
+            if (why)
+                *why = QStringLiteral("文件声明的编码“%1”不能用于 XML 文件（它与 ASCII 不兼容，"
+                                      "或靠转义序列切换字符集）")
+                           .arg(declared);
+            return std::nullopt;
+        }
         encoding.name = name;
         return encoding;
     }
@@ -283,8 +400,8 @@ Decoded decode(const QByteArray& bytes)
         bool ok = false;
         result.text = decodeAll(QByteArrayView(bytes).sliced(sniffed->skip), sniffed->name, &ok);
         if (!ok) {
-            result.error = QStringLiteral("the bytes are not valid %1 text")
-                               .arg(QString::fromLatin1(sniffed->name));
+            result.error =
+                QStringLiteral("内容不是有效的 %1 文本").arg(QString::fromLatin1(sniffed->name));
             result.text.clear();
             return result;
         }
@@ -303,9 +420,10 @@ Decoded decode(const QByteArray& bytes)
         else
             result.encoding = {QStringLiteral("UTF-8"), "UTF-8", false, true};
     } else {
-        const std::optional<Encoding> named = resolve(declared);
+        QString why;
+        const std::optional<Encoding> named = resolve(declared, &why);
         if (!named) {
-            result.error = QStringLiteral("the encoding \"%1\" is not supported").arg(declared);
+            result.error = why;
             result.text.clear();
             return result;
         }
@@ -319,9 +437,7 @@ Decoded decode(const QByteArray& bytes)
             if (named->unicode && sniffed->bom && result.encoding.name == sniffed->name)
                 result.encoding.bom = true;
         } else if (isUtf16Or32(named->name)) {
-            result.error = QStringLiteral("the file declares the encoding \"%1\" but is not "
-                                          "written in it")
-                               .arg(declared);
+            result.error = QStringLiteral("文件声明的编码是“%1”，但并非以该编码写成").arg(declared);
             return result;
         }
     }
@@ -330,8 +446,7 @@ Decoded decode(const QByteArray& bytes)
         bool ok = false;
         result.text = decodeAll(bytes, result.encoding.name, &ok);
         if (!ok) {
-            result.error =
-                QStringLiteral("the bytes are not valid %1 text").arg(result.encoding.label);
+            result.error = QStringLiteral("内容不是有效的 %1 文本").arg(result.encoding.label);
             result.text.clear();
         }
     }
@@ -480,7 +595,7 @@ Encoded encode(QStringView xml, const Encoding& encoding)
         } else if (part == Part::Text || part == Part::Attribute) {
             replace(i, length, QStringLiteral("&#x%1;").arg(QString::number(c, 16).toUpper()));
         } else {
-            result.error = QStringLiteral("the character %1 cannot be written in %2 inside %3")
+            result.error = QStringLiteral("字符 %1 无法以 %2 编码写在%3中")
                                .arg(codePointName(c), encoding.label, partName(part));
             return result;
         }
@@ -492,7 +607,7 @@ Encoded encode(QStringView xml, const Encoding& encoding)
         QStringConverter::Flag::Stateless |
             (encoding.bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default));
     if (!encoder.isValid()) {
-        result.error = QStringLiteral("the encoding \"%1\" is not supported").arg(encoding.label);
+        result.error = QStringLiteral("不支持编码“%1”").arg(encoding.label);
         return result;
     }
     if (changed) {
@@ -502,7 +617,7 @@ Encoded encode(QStringView xml, const Encoding& encoding)
         result.bytes = encoder.encode(xml);
     }
     if (encoder.hasError()) {
-        result.error = QStringLiteral("the text cannot be written in %1").arg(encoding.label);
+        result.error = QStringLiteral("文本无法以 %1 编码写出").arg(encoding.label);
         result.bytes.clear();
     }
     return result;

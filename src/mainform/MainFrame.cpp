@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "FlatEdit.h"
 #include "Memos.h"
+#include "MessageText.h"
 #include "Panels.h"
 #include "ScrollBox.h"
 #include "UnitXML.h"
@@ -23,6 +24,15 @@ namespace {
 constexpr int kToolBarHeight = 39;
 constexpr int kTitleHeight = 41;
 const QColor kWindowColour(239, 233, 224);
+
+// Every key the form reads or writes, as the template must hold them.
+const char* const kFormKeys[] = {
+    "kySort1",     "kySort2",    "Place",       "itemLevel",    "kyName",
+    "declareDept", "lawMan",     "lawManTel",   "unitAdd",      "unitPost",
+    "kyPrincipal", "chargeDept", "priMantitle", "priHeadship",  "devotion",
+    "applyOutlay", "priPhone",   "priEmail",    "fillTime",     "itemInvContent",
+    "referFruit",  "selffina",   "cellphone",   "schoolrecord", "attach",
+};
 
 QString& applicationFolderOverride()
 {
@@ -56,6 +66,30 @@ void addGap(QToolBar* bar, const QString& name, bool shown)
     gap->setFixedWidth(8);
     QAction* action = bar->addWidget(gap);
     action->setVisible(shown);
+}
+
+// Loads the template at start-up and says what is wrong with it. Said now rather than at
+// the first Save: a template that does not load leaves the document empty (never half
+// read), and Save then refuses.
+void loadTemplate(TOperateXML& document, const QString& file)
+{
+    if (!document.LoadFromFile(file)) {
+        Dialogs::message(QStringLiteral("模板文件未能读入，课题申报信息将无法保存：\n") +
+                             document.ErrorText(),
+                         QStringLiteral("提示"), Dialogs::Icon::Warning);
+        return;
+    }
+    // Values of keys the template lacks would be dropped from every saved file.
+    QStringList missing;
+    for (const char* key : kFormKeys) {
+        if (!document.HasKey(QString::fromLatin1(key)))
+            missing << QString::fromLatin1(key);
+    }
+    if (!missing.isEmpty())
+        Dialogs::message(QStringLiteral("模板文件 %1 中没有以下字段的记录，保存时这些字段的内容"
+                                        "不会写入文件：\n%2")
+                             .arg(QuoteForMessage(file), missing.join(QStringLiteral("、"))),
+                         QStringLiteral("提示"), Dialogs::Icon::Warning);
 }
 
 } // namespace
@@ -145,8 +179,7 @@ void TfrmQuelt::InitForm()
     FAttachList = std::make_unique<QStringList>();
     delete FXML;
     FXML = new TOperateXML;
-    // A missing or broken template is not reported: the window opens without limits.
-    FXML->LoadFromFile(TemplateFile());
+    loadTemplate(*FXML, TemplateFile());
     if (dtpTbrq)
         dtpTbrq->SetDateTime(QDateTime::currentDateTime());
 

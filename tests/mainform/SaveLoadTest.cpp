@@ -8,6 +8,7 @@
 #include "FlatEdit.h"
 #include "Memos.h"
 #include "Panels.h"
+#include "SavePaths.h"
 #include "UnitListFile.h"
 #include "UnitXML.h"
 #include "Views.h"
@@ -446,9 +447,12 @@ TEST_F(SaveLoadTest, FailedCopyIsNamedAndSaveGoesOn)
 
 TEST_F(SaveLoadTest, NoRecordsIsRefused)
 {
-    // A window started without its template has nothing to save into.
+    // A window started without its template has nothing to save into; start-up said so.
     ASSERT_TRUE(QFile::remove(app("Quelt.xml")));
+    dialogs.messages.clear();
     reopen();
+    EXPECT_TRUE(onlyMessage().text.contains(app("Quelt.xml"))) << onlyMessage().text.toStdString();
+    dialogs.messages.clear();
     fillForm();
     QTest::mouseClick(form->tbnSave, Qt::LeftButton);
     EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
@@ -499,12 +503,16 @@ TEST_F(SaveLoadTest, DeletedFileLeavesTheList)
                                          QFile::encodeName(app("three/three.xml")) + "\r\n");
     EXPECT_EQ(form->edtKtmc->text(), "typed");
 
-    // The failed load emptied the document: saving now would write none of the form.
+    // The failed load left the document as it was: the typed form saves whole.
     fillForm();
-    dialogs.messages.clear();
-    QTest::mouseClick(form->tbnSave, Qt::LeftButton);
-    EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
-    EXPECT_TRUE(dialogs.saveRequests.empty());
+    save(app("new.xml"));
+    const TSaveTarget target = SaveTargetFor(app("new.xml"));
+    EXPECT_EQ(onlyMessage().text, kSaved + target.FileName);
+    TOperateXML saved;
+    ASSERT_TRUE(saved.LoadFromFile(target.FileName)) << saved.ErrorText().toStdString();
+    EXPECT_EQ(saved.Records().Count(), 25);
+    EXPECT_EQ(saved.GetValue(QStringLiteral("kyName")), form->edtKtmc->text());
+    EXPECT_EQ(saved.GetValue(QStringLiteral("unitPost")), form->edtDwdzyb->text());
 }
 
 TEST_F(SaveLoadTest, CodeThatDoesNotDecodeEndsLoad)
