@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include <iconv.h>
+
 using namespace Qt::StringLiterals;
 
 namespace xmlfile {
@@ -84,14 +86,57 @@ QString decodeAll(QByteArrayView bytes, const QByteArray& name, bool* ok)
     return text;
 }
 
+// The system's converter (iconv) for an encoding, which strict readers such as xmllint and
+// iconv itself use: bytes that it reads otherwise than ICU does must not be written.
+class SystemReader
+{
+public:
+    explicit SystemReader(const QString& label)
+        : FCd(iconv_open("UTF-8", label.toLatin1().constData()))
+    {
+    }
+    ~SystemReader()
+    {
+        if (available())
+            iconv_close(FCd);
+    }
+    SystemReader(const SystemReader&) = delete;
+    SystemReader& operator=(const SystemReader&) = delete;
+
+    // Without one for this encoding, ICU's reading is all there is to go by.
+    bool available() const { return FCd != reinterpret_cast<iconv_t>(-1); }
+
+    // Whether the system reads bytes as text.
+    bool readsAs(const QByteArray& bytes, QStringView text)
+    {
+        if (!available())
+            return true;
+        iconv(FCd, nullptr, nullptr, nullptr, nullptr);
+        QByteArray in = bytes;
+        QByteArray out(bytes.size() * 4 + 16, Qt::Uninitialized);
+        char* inAt = in.data();
+        size_t inLeft = size_t(in.size());
+        char* outAt = out.data();
+        size_t outLeft = size_t(out.size());
+        if (iconv(FCd, &inAt, &inLeft, &outAt, &outLeft) == size_t(-1) || inLeft != 0)
+            return false;
+        return QString::fromUtf8(out.constData(), out.size() - qsizetype(outLeft)) == text;
+    }
+
+private:
+    iconv_t FCd;
+};
+
 // Whether one character survives a trip through the encoding, asked once per character.
-// A character that the converter maps to a look-alike counts as missing. Fresh converters
-// each time: an ICU converter keeps reporting an error once it has had one.
+// A character that the converter maps to a look-alike counts as missing, and so does one
+// whose bytes the system's converter reads as another. Fresh converters each time: an ICU
+// converter keeps reporting an error once it has had one.
 class Probe
 {
 public:
     Probe(const Encoding& encoding, bool everything)
-        : FName(encoding.name), FEverything(everything), FGb2312(encoding.gb2312)
+        : FName(encoding.name), FEverything(everything), FGb2312(encoding.gb2312),
+          FSystem(encoding.label)
     {
     }
 
@@ -113,7 +158,7 @@ public:
         if (ok) {
             QStringDecoder decoder(FName.constData(), QStringConverter::Flag::Stateless);
             const QString back = decoder.decode(bytes);
-            ok = !decoder.hasError() && back == one;
+            ok = !decoder.hasError() && back == one && FSystem.readsAs(bytes, one);
         }
         FKnown.insert(c, ok);
         return ok;
@@ -123,6 +168,7 @@ private:
     QByteArray FName;
     bool FEverything;
     bool FGb2312;
+    SystemReader FSystem;
     QHash<char32_t, bool> FKnown;
 };
 
@@ -146,16 +192,17 @@ QString distinctNonAscii(QStringView text)
     return distinct;
 }
 
-// Whether the text survives a trip through the converter.
-bool comesBack(QStringView text, const QByteArray& name)
+// Whether the text survives a trip through the converter, and the system reads its bytes
+// as the same text.
+bool comesBack(QStringView text, const Encoding& encoding)
 {
-    QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
+    QStringEncoder encoder(encoding.name.constData(), QStringConverter::Flag::Stateless);
     const QByteArray bytes = encoder.encode(text);
     if (encoder.hasError())
         return false;
-    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(encoding.name.constData(), QStringConverter::Flag::Stateless);
     const QString back = decoder.decode(bytes);
-    return !decoder.hasError() && back == text;
+    return !decoder.hasError() && back == text && SystemReader(encoding.label).readsAs(bytes, text);
 }
 
 // Whether the converter takes the whole text without a fault, so that no character needs
@@ -178,12 +225,13 @@ bool encodesWhole(QStringView text, const Encoding& encoding, QByteArray* bytes)
         // Code page 936 is stateless and gives each character a code of its own, so the
         // text comes back whole when each of its characters does: trying every distinct
         // one once is enough, and far cheaper than decoding the whole text again.
-        if (!comesBack(distinctNonAscii(text), encoding.name))
+        if (!comesBack(distinctNonAscii(text), encoding))
             return false;
     } else {
         QStringDecoder decoder(encoding.name.constData(), QStringConverter::Flag::Stateless);
         const QString back = decoder.decode(encoded);
-        if (decoder.hasError() || back != text)
+        if (decoder.hasError() || back != text ||
+            !SystemReader(encoding.label).readsAs(encoded, text))
             return false;
     }
     *bytes = std::move(encoded);

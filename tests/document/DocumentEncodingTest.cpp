@@ -296,6 +296,48 @@ TEST_F(DocumentFiles, EveryCodePage936CharacterReadsTheSameInStrictGB2312Readers
     EXPECT_EQ(again.GetValue(u"kyName"_s), text);
 }
 
+// Where ICU and the system's converter (iconv, which xmllint and other tools use) read the
+// same bytes differently, the character goes out as a reference: private-use characters that
+// ICU gives code page 936's user-defined cells and byte 0xFF, and
+// Shift_JIS's backslash and tilde, which iconv reads as yen sign and overline. What both
+// read alike is written as it is.
+TEST_F(DocumentFiles, CharactersStrictReadersReadOtherwiseBecomeReferences)
+{
+    const struct
+    {
+        const char* declared;
+        const char* bytesAre;
+        QString value;
+        QByteArray written;
+    } cases[] = {
+        {"gbk", "GBK", u"\uF8F5\uE000中€"_s, "&#xF8F5;&#xE000;\xD6\xD0\x80"},
+        {"CP936", "GBK", u"\uE4C6中"_s, "&#xE4C6;\xD6\xD0"},
+        // Both read these the same: written as they are.
+        {"GB18030", "GB18030", u"\uE76C€中"_s, "\x83\x36\xC7\x39\xA2\xE3\xD6\xD0"},
+        {"Shift_JIS", "Shift_JIS", u"a\\b~日"_s, "a&#x5C;b&#x7E;\x93\xFA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.declared);
+        const QString file =
+            write(u"in.xml"_s, encoded(documentXml(recordXml(u"k"_s, u"x"_s, u"v"_s, u"1"_s),
+                                                   QString::fromLatin1(c.declared)),
+                                       c.bytesAre));
+        TOperateXML document;
+        ASSERT_TRUE(document.LoadFromFile(file)) << document.ErrorText().toStdString();
+        document.SetValue(u"k"_s, c.value);
+        const QString out = path(u"out-%1.xml"_s.arg(QString::fromLatin1(c.declared)));
+        ASSERT_TRUE(document.SaveToFile(out)) << document.ErrorText().toStdString();
+        const QByteArray bytes = read(out);
+        EXPECT_TRUE(bytes.contains("<Value>" + c.written + "</Value>")) << bytes.toStdString();
+        const strictxml::Reading strict = strictxml::read(bytes);
+        ASSERT_TRUE(strict.ok) << strict.error;
+        EXPECT_TRUE(strict.text.contains(c.value)) << strict.text.toStdString();
+        TOperateXML again;
+        ASSERT_TRUE(again.LoadFromFile(out));
+        EXPECT_EQ(again.GetValue(u"k"_s), c.value);
+    }
+}
+
 // Files from the first platform hold code page 936's bytes under a GB2312 declaration; they
 // read as code page 936 does, and go back as GB2312 with references.
 TEST_F(DocumentFiles, CodePage936BytesInAGB2312FileStillRead)
