@@ -284,8 +284,7 @@ bool TOperateXML::load(const QString& fileName, Document& d, TXMLRecords& record
             return notWellFormed(fault);
         utf8 = QByteArray(expanded.data(), qsizetype(expanded.size()));
     }
-    d.spaceText = std::string_view(utf8.constData(), size_t(utf8.size())).find("&#") !=
-                  std::string_view::npos;
+    d.spaceText = wellformed::holds(utf8, "&#");
     const pugi::xml_parse_result parsed = d.dom.load_buffer(
         utf8.constData(), static_cast<size_t>(utf8.size()), ParseFlags, pugi::encoding_utf8);
     QString fault;
@@ -298,7 +297,7 @@ bool TOperateXML::load(const QString& fileName, Document& d, TXMLRecords& record
     if (fault.isEmpty() && d.dom.first_child().type() == pugi::node_declaration &&
         !decoded.text.startsWith(u"<?xml"))
         fault = QStringLiteral("XML 声明不在文件开头");
-    if (fault.isEmpty() && utf8.contains("<!--")) {
+    if (fault.isEmpty() && wellformed::holds(utf8, "<!--")) {
         // pugixml takes these; a save could not write them back as they were.
         if (const pugi::xml_node comment = dom::firstBadComment(d.dom))
             fault = QStringLiteral("%1：注释中含有“--”或以“-”结尾")
@@ -317,9 +316,12 @@ bool TOperateXML::load(const QString& fileName, Document& d, TXMLRecords& record
     bool shallow = true;
     // Each record is indexed as soon as its key is read, while it is still in the cache.
     const auto index = [&d](const TXMLRecord& record, qsizetype at) {
-        const QString key = foldKey(record.Key);
-        if (!d.firstByKey.contains(key))
-            d.firstByKey.insert(key, at); // the first of equal keys wins
+        // One lookup: the slot is new exactly when the index grew. The first of equal
+        // keys wins.
+        const qsizetype before = d.firstByKey.size();
+        qsizetype& slot = d.firstByKey[foldKey(record.Key)];
+        if (d.firstByKey.size() != before)
+            slot = at;
     };
     qsizetype number = 0;
     for (pugi::xml_node element = root.first_child(); element; element = element.next_sibling()) {

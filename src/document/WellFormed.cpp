@@ -170,9 +170,7 @@ Result check(QByteArrayView utf8)
     }
     initialise();
 
-    const bool declaresEntities =
-        std::string_view(utf8.data(), size_t(utf8.size())).find("<!ENTITY") !=
-        std::string_view::npos;
+    const bool declaresEntities = holds(utf8, "<!ENTITY");
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
     if (declaresEntities) {

@@ -15,6 +15,8 @@ namespace xmlfile {
 
 namespace {
 
+const std::vector<unsigned char>& gb2312Table();
+
 bool isUtf16Or32(const QByteArray& name)
 {
     return name.startsWith("UTF-16") || name.startsWith("UTF-32");
@@ -217,8 +219,9 @@ bool encodesWhole(QStringView text, const Encoding& encoding, QByteArray* bytes)
     if (encoder.hasError())
         return false;
     if (encoding.gb2312) {
-        for (QChar c : distinctNonAscii(text)) {
-            if (!inGb2312(c.unicode()))
+        const unsigned char* table = gb2312Table().data();
+        for (QChar c : text) {
+            if (c.unicode() >= 0x80 && !table[c.unicode()])
                 return false;
         }
     } else if (encoding.name == "GBK") {
@@ -301,16 +304,19 @@ QString codePointName(char32_t c)
     return QStringLiteral("U+%1").arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'));
 }
 
-bool inGb2312(char32_t c)
+namespace {
+
+// Per UTF-16 unit, 1 where code page 936 writes the character with a GB2312 cell that
+// strict GB2312 readers read as that character again. One byte a character: a single load
+// for each, as every character of a save asks.
+const std::vector<unsigned char>& gb2312Table()
 {
-    if (c < 0x80)
-        return true;
     // The cells GB 2312 assigns, by row (lead byte): trail-byte ranges.
     struct Cells
     {
         unsigned char lead, from, to;
     };
-    static const std::vector<bool> table = [] {
+    static const std::vector<unsigned char> table = [] {
         std::vector<Cells> cells = {
             {0xA1, 0xA1, 0xFE}, {0xA2, 0xB1, 0xE2}, {0xA2, 0xE5, 0xEE}, {0xA2, 0xF1, 0xFC},
             {0xA3, 0xA1, 0xFE}, {0xA4, 0xA1, 0xF3}, {0xA5, 0xA1, 0xF6}, {0xA6, 0xA1, 0xB8},
@@ -332,7 +338,7 @@ bool inGb2312(char32_t c)
                 bytes += char(trail);
             }
         }
-        std::vector<bool> in(0x10000, false);
+        std::vector<unsigned char> in(0x10000, 0);
         QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
         const QString text = decoder.decode(bytes);
         if (decoder.hasError() || text.size() * 2 != bytes.size())
@@ -343,11 +349,18 @@ bool inGb2312(char32_t c)
             // Only where 936 writes the character with that very cell.
             if (back.size() == bytes.size() && back[2 * i] == bytes[2 * i] &&
                 back[2 * i + 1] == bytes[2 * i + 1])
-                in[text[i].unicode()] = true;
+                in[text[i].unicode()] = 1;
         }
         return in;
     }();
-    return c < 0x10000 && table[c];
+    return table;
+}
+
+} // namespace
+
+bool inGb2312(char32_t c)
+{
+    return c < 0x80 || (c < 0x10000 && gb2312Table()[c] != 0);
 }
 
 std::optional<Encoding> resolve(const QString& declared, QString* why)

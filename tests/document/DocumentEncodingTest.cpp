@@ -288,6 +288,11 @@ TEST_F(DocumentFiles, EveryCodePage936CharacterReadsTheSameInStrictGB2312Readers
     EXPECT_EQ(iconv.exitCode(), 0) << iconv.readAllStandardError().toStdString();
     EXPECT_TRUE(QString::fromUtf8(iconv.readAllStandardOutput()).contains(u"课题名称"_s));
 
+    QProcess xmllint;
+    xmllint.start(u"xmllint"_s, {u"--noout"_s, u"--nonet"_s, out});
+    ASSERT_TRUE(xmllint.waitForFinished(60000)) << "xmllint did not run (libxml2-utils)";
+    EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
+
     const strictxml::Reading strict = strictxml::read(read(out));
     ASSERT_TRUE(strict.ok) << strict.error;
     EXPECT_TRUE(strict.text.contains(text));
