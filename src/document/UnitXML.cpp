@@ -231,7 +231,6 @@ bool TOperateXML::LoadFromFile(const QString& fileName)
     try {
         ok = load(fileName, *scratch, records, &error);
     } catch (const std::exception& e) {
-        ok = false;
         error = QStringLiteral("无法加载文件 %1（%2）")
                     .arg(QuoteForMessage(fileName), QString::fromLocal8Bit(e.what()));
     }
@@ -251,7 +250,7 @@ bool TOperateXML::HasKey(const QString& key) const
 
 bool TOperateXML::load(const QString& fileName, Document& d, TXMLRecords& records, QString* error)
 {
-    // Messages quote at most this much of any name or text, however long it is.
+    // A message quotes a long name in part only.
     const QString shown = QuoteForMessage(fileName);
     QByteArray bytes;
     QString reason;
@@ -273,7 +272,7 @@ bool TOperateXML::load(const QString& fileName, Document& d, TXMLRecords& record
     };
     // pugixml takes much that XML forbids (undefined entities, repeated attributes, "<" in
     // a value, control characters, "&#0;"); a conforming parser decides first.
-    wellformed::Result checked = wellformed::check(utf8);
+    const wellformed::Result checked = wellformed::check(utf8);
     if (!checked.fault.isEmpty())
         return notWellFormed(checked.fault);
     if (!checked.entities.empty()) {
