@@ -2,11 +2,12 @@
 // file, against the floor of what any such program has to do with the same bytes.
 //
 // The floor reads the file whole with QFile, decodes it from code page 936 with the
-// converter the document uses (QStringDecoder "GBK"), parses it with pugixml (same parse
-// flags), serialises it again (same format flags), encodes the text back to code page 936
-// (QStringEncoder "GBK") and writes it with QSaveFile and WriteWhole, as the document does,
-// so both pay the same temporary file, flush to disk and rename. It builds no records and writes no
-// value.
+// converter the document uses (QStringDecoder "GBK"), checks it is well-formed with the
+// document's own conforming check (libxml2, wellformed::check), parses it with pugixml
+// (same parse flags), serialises it again (same format flags), encodes the text back to
+// code page 936 (QStringEncoder "GBK") and writes it with QSaveFile and WriteWhole, as the
+// document does, so both pay the same temporary file, flush to disk and rename. It builds
+// no records and writes no value.
 //
 // Each size runs for both; 10k, 20k and 40k records show how the time grows.
 //
@@ -15,6 +16,7 @@
 
 #include "base/WholeWrite.h"
 #include "document/UnitXML.h"
+#include "document/WellFormed.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -149,6 +151,8 @@ bool floorRoundTrip(const QString& in, const QString& out)
     if (decoder.hasError())
         return false;
     const QByteArray utf8 = text.toUtf8();
+    if (!wellformed::check(utf8).fault.isEmpty())
+        return false;
 
     pugi::xml_document dom;
     constexpr unsigned parseFlags = pugi::parse_default | pugi::parse_declaration |

@@ -25,23 +25,20 @@ enum ExitCode {
     ExitOutput = 74
 };
 
-const char UsageText[] = "usage: quelt-dump FILE\n"
-                         "       quelt-dump FILE --get KEY\n"
-                         "       quelt-dump FILE --set KEY=VALUE [--set KEY=VALUE ...] --save OUT\n"
-                         "       quelt-dump FILE --pdf OUT.pdf\n";
+const char UsageText[] = "用法：quelt-dump FILE\n"
+                         "      quelt-dump FILE --get KEY\n"
+                         "      quelt-dump FILE --set KEY=VALUE [--set KEY=VALUE ...] --save OUT\n"
+                         "      quelt-dump FILE --pdf OUT.pdf\n";
 
 const char HelpText[] =
     "\n"
-    "Without options, prints one line per field record of FILE, in document order:\n"
-    "KEY<TAB>EXTRA<TAB>VALUE<TAB>MAXLENGTH, in UTF-8, with \\\\, \\t, \\n and \\r escaped.\n"
-    "--get KEY   prints VALUE<TAB>MAXLENGTH of the first record whose key matches\n"
-    "            (letters A to Z in any case).\n"
-    "--set K=V   sets the value of K (the first \"=\" splits; V takes the same escapes);\n"
-    "            the pairs apply in order, then --save OUT writes the document to OUT.\n"
-    "--pdf OUT   writes the application as its paper form (A4) to the PDF file OUT; the\n"
-    "            footer names FILE and its modification time.\n"
-    "Exit status: 0 done, 1 FILE did not load, 2 OUT was not saved or written,\n"
-    "64 wrong arguments, 74 the output could not be written.\n";
+    "不带选项时，按文档顺序每个字段记录输出一行：\n"
+    "KEY<TAB>EXTRA<TAB>VALUE<TAB>MAXLENGTH，UTF-8 编码，\\\\、\\t、\\n、\\r 转义。\n"
+    "--get KEY   输出第一个键匹配的记录的 VALUE<TAB>MAXLENGTH（字母 A 到 Z 不分大小写）。\n"
+    "--set K=V   设置键 K 的值（以第一个“=”分开；V 使用同样的转义）；文件中须有键为 K\n"
+    "            的记录。各项依次生效，然后 --save OUT 把文档写入 OUT。\n"
+    "--pdf OUT   把申报信息按纸质表格（A4）写入 PDF 文件 OUT；页脚写明 FILE 及其修改时间。\n"
+    "退出状态：0 完成，1 FILE 未能加载，2 OUT 未能保存或写出，64 参数错误，74 输出无法写出。\n";
 
 struct Options
 {
@@ -118,7 +115,7 @@ bool writeAll(std::FILE* stream, const QByteArray& bytes)
 
 int usage(const char* why)
 {
-    std::fprintf(stderr, "quelt-dump: %s\n%s", why, UsageText);
+    std::fprintf(stderr, "quelt-dump：%s\n%s", why, UsageText);
     return ExitUsage;
 }
 
@@ -137,7 +134,7 @@ std::optional<int> parse(int argc, char** argv, Options* options)
         const auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (filesOnly || arg == "-" || !arg.startsWith('-')) {
             if (haveFile)
-                return usage("more than one FILE");
+                return usage("只能给出一个 FILE");
             options->file = QFile::decodeName(arg);
             haveFile = true;
         } else if (arg == "--") {
@@ -149,48 +146,48 @@ std::optional<int> parse(int argc, char** argv, Options* options)
         } else if (arg == "--get") {
             const char* key = next();
             if (!key)
-                return usage("--get needs a KEY");
+                return usage("--get 之后缺少 KEY");
             if (options->getKey)
-                return usage("--get given twice");
+                return usage("--get 只能给出一次");
             options->getKey = QString::fromLocal8Bit(key);
         } else if (arg == "--set") {
             const char* pair = next();
             if (!pair)
-                return usage("--set needs KEY=VALUE");
+                return usage("--set 之后须是 KEY=VALUE");
             const QString text = QString::fromLocal8Bit(pair);
             const qsizetype split = text.indexOf(u'=');
             if (split < 0)
-                return usage("--set needs KEY=VALUE");
+                return usage("--set 之后须是 KEY=VALUE");
             const std::optional<QString> value = unescape(text.sliced(split + 1));
             if (!value)
-                return usage("VALUE has a backslash that is not \\\\, \\t, \\n or \\r");
+                return usage("VALUE 中的反斜杠只能用于 \\\\、\\t、\\n 或 \\r");
             options->sets.append({text.first(split), *value});
         } else if (arg == "--save") {
             const char* out = next();
             if (!out)
-                return usage("--save needs OUT");
+                return usage("--save 之后缺少 OUT");
             if (options->saveFile)
-                return usage("--save given twice");
+                return usage("--save 只能给出一次");
             options->saveFile = QFile::decodeName(out);
         } else if (arg == "--pdf") {
             const char* out = next();
             if (!out)
-                return usage("--pdf needs OUT.pdf");
+                return usage("--pdf 之后缺少 OUT.pdf");
             if (options->pdfFile)
-                return usage("--pdf given twice");
+                return usage("--pdf 只能给出一次");
             options->pdfFile = QFile::decodeName(out);
         } else {
-            return usage(("unknown option " + arg).constData());
+            return usage(("未知的选项 " + arg).constData());
         }
     }
     if (!haveFile)
-        return usage("FILE is missing");
+        return usage("缺少 FILE");
     if (options->getKey && (options->saveFile || !options->sets.isEmpty()))
-        return usage("--get does not go with --set or --save");
+        return usage("--get 不能与 --set 或 --save 同用");
     if (options->pdfFile && (options->getKey || options->saveFile || !options->sets.isEmpty()))
-        return usage("--pdf does not go with --get, --set or --save");
+        return usage("--pdf 不能与 --get、--set 或 --save 同用");
     if (!options->sets.isEmpty() && !options->saveFile)
-        return usage("--set needs --save OUT");
+        return usage("--set 须与 --save OUT 同用");
     return std::nullopt;
 }
 
@@ -259,6 +256,14 @@ int main(int argc, char** argv)
             reportError(document);
             return ExitLoadFailed;
         }
+        // A value for a key the file lacks would go nowhere; nothing is written then.
+        for (const auto& [key, value] : std::as_const(options.sets)) {
+            if (!document.HasKey(key)) {
+                const QString why = QStringLiteral("文件 %1 中没有键为“%2”的记录，%3 未写入")
+                                        .arg(options.file, key, *options.saveFile);
+                return usage(why.toUtf8().constData());
+            }
+        }
         for (const auto& [key, value] : std::as_const(options.sets))
             document.SetValue(key, value);
         if (!document.SaveToFile(*options.saveFile)) {
@@ -268,11 +273,9 @@ int main(int argc, char** argv)
         return ExitOk;
     }
 
-    // A failed load still shows the records built before the fault, the faulty one last.
-    const bool written = writeAll(stdout, recordLines(document.Records()));
     if (!loaded) {
         reportError(document);
         return ExitLoadFailed;
     }
-    return written ? ExitOk : ExitOutput;
+    return writeAll(stdout, recordLines(document.Records())) ? ExitOk : ExitOutput;
 }

@@ -43,7 +43,7 @@ bool assign(pugi::xml_node node, const QByteArray& utf8, QString* why)
 {
     if (node.set_value(utf8.constData(), static_cast<size_t>(utf8.size())))
         return true;
-    *why = QStringLiteral("the value could not be stored");
+    *why = QStringLiteral("值无法存入文档");
     return false;
 }
 
@@ -55,7 +55,7 @@ bool replaceBy(pugi::xml_node node, pugi::xml_node_type type, const QByteArray& 
     if (!replacement || !assign(replacement, utf8, why)) {
         parent.remove_child(replacement);
         if (why->isEmpty())
-            *why = QStringLiteral("the value could not be stored");
+            *why = QStringLiteral("值无法存入文档");
         return false;
     }
     parent.remove_child(node);
@@ -111,11 +111,8 @@ QString text(pugi::xml_node node)
     }
 }
 
-bool setText(pugi::xml_node node, const QString& text, QString* why)
+bool setText(pugi::xml_node node, const QString& value, QString* why)
 {
-    // XML has no way to hold U+0000, and pugixml would cut the value there.
-    QString value = text;
-    value.remove(QChar(u'\0'));
     const QByteArray utf8 = value.toUtf8();
     switch (node.type()) {
     case pugi::node_element: {
@@ -125,7 +122,7 @@ bool setText(pugi::xml_node node, const QString& text, QString* why)
         pugi::xml_node content =
             node.append_child(vanishesAsText(value) ? pugi::node_cdata : pugi::node_pcdata);
         if (!content) {
-            *why = QStringLiteral("the value could not be stored");
+            *why = QStringLiteral("值无法存入文档");
             return false;
         }
         return assign(content, utf8, why);
@@ -142,24 +139,24 @@ bool setText(pugi::xml_node node, const QString& text, QString* why)
         // node and be read back as one node with it.
         if (node.previous_sibling().type() == pugi::node_pcdata ||
             node.next_sibling().type() == pugi::node_pcdata) {
-            *why = QStringLiteral("its CDATA section cannot hold \"]]>\" or a carriage return");
+            *why = QStringLiteral("它所在的 CDATA 段不能含有“]]>”或回车符");
             return false;
         }
         return replaceBy(node, pugi::node_pcdata, utf8, why);
     case pugi::node_comment:
         if (utf8.contains("--") || utf8.endsWith('-')) {
-            *why = QStringLiteral("its comment cannot hold \"--\" or end with \"-\"");
+            *why = QStringLiteral("它所在的注释不能含有“--”，也不能以“-”结尾");
             return false;
         }
         return assign(node, utf8, why);
     case pugi::node_pi:
         if (utf8.contains("?>")) {
-            *why = QStringLiteral("its processing instruction cannot hold \"?>\"");
+            *why = QStringLiteral("它所在的处理指令不能含有“?>”");
             return false;
         }
         return assign(node, utf8, why);
     default:
-        *why = QStringLiteral("a node of its kind holds no text");
+        *why = QStringLiteral("这种节点不能存放文本");
         return false;
     }
 }

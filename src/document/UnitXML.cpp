@@ -1,10 +1,13 @@
 #include "document/UnitXML.h"
 
+#include "base/MessageText.h"
+#include "base/PlainFile.h"
 #include "base/WholeWrite.h"
 #include "document/DomNodes.h"
+#include "document/Entities.h"
+#include "document/WellFormed.h"
 #include "document/XmlEncoding.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSaveFile>
 
@@ -101,7 +104,7 @@ QString placeOf(const QByteArray& utf8, qsizetype offset)
     const qsizetype lineStart = before.lastIndexOf('\n') + 1;
     const qsizetype line = before.count('\n') + 1;
     const qsizetype column = QString::fromUtf8(before.sliced(lineStart)).size() + 1;
-    return QStringLiteral("line %1, column %2").arg(QString::number(line), QString::number(column));
+    return QStringLiteral("第 %1 行第 %2 列").arg(QString::number(line), QString::number(column));
 }
 
 class StringWriter : public pugi::xml_writer
@@ -122,16 +125,47 @@ QString topLevelFault(const pugi::xml_document& document)
     bool first = true;
     for (pugi::xml_node n : document.children()) {
         if (n.type() == pugi::node_element && ++elements > 1)
-            return QStringLiteral("more than one root element");
+            return QStringLiteral("有不止一个根元素");
         if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
-            return QStringLiteral("text outside the root element");
+            return QStringLiteral("根元素之外有文本");
         if (n.type() == pugi::node_declaration && !first)
-            return QStringLiteral("the XML declaration is not at the start");
+            return QStringLiteral("XML 声明不在文件开头");
         first = false;
     }
     if (elements == 0)
-        return QStringLiteral("there is no root element");
+        return QStringLiteral("没有根元素");
     return {};
+}
+
+// Where the first character that XML 1.0 cannot hold stands in text (a control character
+// other than tab and line breaks, U+FFFE, U+FFFF, half a surrogate pair), counted in
+// characters from 1, and *c what it is; 0 when there is none.
+qsizetype firstNonXmlCharacter(const QString& text, char32_t* c)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        ++n;
+        const char16_t u = text[i].unicode();
+        if (u >= 0x20 && u < 0xD800)
+            continue;
+        if (u == u'\t' || u == u'\n' || u == u'\r')
+            continue;
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (u >= 0xE000 && u <= 0xFFFD)
+            continue;
+        *c = u;
+        return n;
+    }
+    return 0;
+}
+
+// pugixml's status, for the rare text that libxml2 takes and pugixml does not.
+QString parseStatus(const pugi::xml_parse_result& parsed)
+{
+    return QStringLiteral("无法解析（%1）").arg(QString::fromUtf8(parsed.description()));
 }
 
 } // namespace
@@ -189,121 +223,123 @@ TOperateXML::~TOperateXML() = default;
 
 bool TOperateXML::LoadFromFile(const QString& fileName)
 {
+    // Read into a scratch document and records: a load that fails leaves the last one whole.
+    auto scratch = std::make_unique<Document>();
+    TXMLRecords records;
     bool ok = false;
     QString error;
     try {
-        ok = load(fileName, &error);
+        ok = load(fileName, *scratch, records, &error);
     } catch (const std::exception& e) {
-        error =
-            QStringLiteral("Cannot load '%1': %2").arg(fileName, QString::fromLocal8Bit(e.what()));
-        // The load indexes each record as it reads it; start again from what it left.
-        FDocument->firstByKey.clear();
-        for (qsizetype i = FRecords.Count() - 1; i >= 0; --i)
-            FDocument->firstByKey.insert(foldKey(FRecords.Items(i).Key), i); // the first wins
+        error = QStringLiteral("无法加载文件 %1（%2）")
+                    .arg(QuoteForMessage(fileName), QString::fromLocal8Bit(e.what()));
     }
-    FDocument->written.resize(size_t(FRecords.Count()), false);
-    if (!ok)
+    if (!ok) {
         FErrorText = error;
-    return ok;
+        return false;
+    }
+    FDocument = std::move(scratch);
+    FRecords = std::move(records);
+    return true;
 }
 
-bool TOperateXML::load(const QString& fileName, QString* error)
+bool TOperateXML::HasKey(const QString& key) const
 {
-    Document& d = *FDocument;
-    d.dom.reset();
-    d.encoding = {};
-    d.firstByKey.clear();
-    d.written.clear();
-    d.elements.clear();
-    d.deep.reset();
-    d.spaceText = false;
-    FRecords.Clear();
+    return FDocument->firstByKey.contains(foldKey(key));
+}
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Cannot read '%1': %2").arg(fileName, file.errorString());
+bool TOperateXML::load(const QString& fileName, Document& d, TXMLRecords& records, QString* error)
+{
+    // A message quotes a long name in part only.
+    const QString shown = QuoteForMessage(fileName);
+    QByteArray bytes;
+    QString reason;
+    if (!plainfile::readWhole(fileName, &bytes, &reason)) {
+        *error = QStringLiteral("无法读取文件 %1：%2").arg(shown, reason);
         return false;
     }
-    if (file.isSequential()) {
-        // A pipe or device may never end; documents are files read whole.
-        *error = QStringLiteral("Cannot read '%1': it is not a regular file").arg(fileName);
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("Cannot read '%1': %2").arg(fileName, file.errorString());
-        return false;
-    }
-    file.close();
 
     const xmlfile::Decoded decoded = xmlfile::decode(bytes);
+    bytes = QByteArray();
     if (!decoded.error.isEmpty()) {
-        *error = QStringLiteral("Cannot read '%1': %2").arg(fileName, decoded.error);
+        *error = QStringLiteral("无法读取文件 %1：%2").arg(shown, decoded.error);
         return false;
     }
-    const QByteArray utf8 = decoded.text.toUtf8();
-    d.spaceText = std::string_view(utf8.constData(), size_t(utf8.size())).find("&#") !=
-                  std::string_view::npos;
+    QByteArray utf8 = decoded.text.toUtf8();
+    const auto notWellFormed = [&](const QString& fault) {
+        *error = QStringLiteral("文件 %1 不是格式正确的 XML：%2").arg(shown, fault);
+        return false;
+    };
+    // pugixml takes much that XML forbids (undefined entities, repeated attributes, "<" in
+    // a value, control characters, "&#0;"); a conforming parser decides first.
+    const wellformed::Result checked = wellformed::check(utf8);
+    if (!checked.fault.isEmpty())
+        return notWellFormed(checked.fault);
+    if (!checked.entities.empty()) {
+        std::string expanded;
+        QString fault;
+        if (!entities::expand(std::string_view(utf8.constData(), size_t(utf8.size())),
+                              checked.entities, &expanded, &fault))
+            return notWellFormed(fault);
+        utf8 = QByteArray(expanded.data(), qsizetype(expanded.size()));
+    }
+    d.spaceText = wellformed::holds(utf8, "&#");
     const pugi::xml_parse_result parsed = d.dom.load_buffer(
         utf8.constData(), static_cast<size_t>(utf8.size()), ParseFlags, pugi::encoding_utf8);
     QString fault;
     if (!parsed)
-        fault = QStringLiteral("%1 at %2")
-                    .arg(QString::fromUtf8(parsed.description()), placeOf(utf8, parsed.offset));
+        fault = QStringLiteral("%1：%2").arg(placeOf(utf8, parsed.offset), parseStatus(parsed));
     else
         fault = topLevelFault(d.dom);
     // White space before the declaration hides it from the decoder, which then reads the
     // file in another encoding than a save would write it in.
     if (fault.isEmpty() && d.dom.first_child().type() == pugi::node_declaration &&
         !decoded.text.startsWith(u"<?xml"))
-        fault = QStringLiteral("the XML declaration is not at the start");
-    if (fault.isEmpty() && utf8.contains("<!--")) {
+        fault = QStringLiteral("XML 声明不在文件开头");
+    if (fault.isEmpty() && wellformed::holds(utf8, "<!--")) {
         // pugixml takes these; a save could not write them back as they were.
         if (const pugi::xml_node comment = dom::firstBadComment(d.dom))
-            fault = QStringLiteral("a comment holds \"--\" or ends with \"-\" at %1")
+            fault = QStringLiteral("%1：注释中含有“--”或以“-”结尾")
                         .arg(placeOf(utf8, qsizetype(comment.offset_debug())));
     }
-    if (!fault.isEmpty()) {
-        d.dom.reset(); // a reader that fails keeps nothing
-        *error = QStringLiteral("'%1' is not well-formed XML: %2").arg(fileName, fault);
-        return false;
-    }
+    if (!fault.isEmpty())
+        return notWellFormed(fault);
     d.encoding = decoded.encoding;
 
     const pugi::xml_node root = d.dom.first_child().next_sibling();
     if (!root) {
-        *error = QStringLiteral("'%1' has no root element: the document holds a single node")
-                     .arg(fileName);
+        *error = QStringLiteral("文件 %1 没有根元素：文档只有一个节点").arg(shown);
         return false;
     }
     // Whether every node lies within two levels of a record element, read on the way.
     bool shallow = true;
-    // Lookups reach the records that were built, the faulty one of a failed load included.
-    // Each is indexed as soon as its key is read, while it is still in the cache.
+    // Each record is indexed as soon as its key is read, while it is still in the cache.
     const auto index = [&d](const TXMLRecord& record, qsizetype at) {
-        const QString key = foldKey(record.Key);
-        if (!d.firstByKey.contains(key))
-            d.firstByKey.insert(key, at); // the first of equal keys wins
+        // One lookup: the slot is new exactly when the index grew. The first of equal
+        // keys wins.
+        const qsizetype before = d.firstByKey.size();
+        qsizetype& slot = d.firstByKey[foldKey(record.Key)];
+        if (d.firstByKey.size() != before)
+            slot = at;
     };
     qsizetype number = 0;
     for (pugi::xml_node element = root.first_child(); element; element = element.next_sibling()) {
         ++number;
-        TXMLRecord& record = FRecords.Add(); // added first: a fault leaves it half read
+        TXMLRecord& record = records.Add();
         d.elements.push_back(element);
         const pugi::xml_attribute keyAttribute = element.first_attribute();
         if (!keyAttribute) {
-            index(record, number - 1);
-            *error = QStringLiteral("'%1': record element %2 has no attribute")
-                         .arg(fileName, QString::number(number));
+            *error = QStringLiteral("文件 %1 的第 %2 个记录元素没有属性")
+                         .arg(shown, QString::number(number));
             return false;
         }
         record.Key = QString::fromUtf8(keyAttribute.value());
         index(record, number - 1);
         const auto missingChild = [&](int child) {
-            *error =
-                QStringLiteral("'%1': record element %2 (\"%3\") has %4 child nodes; three "
-                               "are needed")
-                    .arg(fileName, QString::number(number), record.Key, QString::number(child));
+            *error = QStringLiteral("文件 %1 的第 %2 个记录元素（“%3”）只有 %4 个子节点，"
+                                    "需要三个")
+                         .arg(shown, QString::number(number), QuoteForMessage(record.Key),
+                              QString::number(child));
             return false;
         };
         const pugi::xml_node extra = element.first_child();
@@ -331,11 +367,13 @@ bool TOperateXML::load(const QString& fileName, QString* error)
             valid = toLimit(limitText, &record.MaxLength);
         }
         if (!valid) {
-            *error = QStringLiteral("'%1' is not a valid integer value").arg(dom::text(limit));
+            *error = QStringLiteral("文件 %1 的第 %2 个记录元素（“%3”）的长度限制无效："
+                                    "'%4' 不是有效的整数值")
+                         .arg(shown, QString::number(number), QuoteForMessage(record.Key),
+                              QuoteForMessage(dom::text(limit)));
             return false;
         }
-        d.written.resize(size_t(FRecords.Count()), false);
-        d.written.back() = holdsAsPlainText(value, record.Value);
+        d.written.push_back(holdsAsPlainText(value, record.Value));
         const bool flat = extraText && valueText && limitBytes && !limit.next_sibling();
         shallow = shallow && (flat || dom::withinLevels(element, 2));
     }
@@ -354,8 +392,8 @@ bool TOperateXML::SaveToFile(const QString& fileName)
     try {
         ok = save(fileName, &error);
     } catch (const std::exception& e) {
-        error =
-            QStringLiteral("Cannot save '%1': %2").arg(fileName, QString::fromLocal8Bit(e.what()));
+        error = QStringLiteral("无法保存文件 %1（%2）")
+                    .arg(QuoteForMessage(fileName), QString::fromLocal8Bit(e.what()));
     }
     if (!ok)
         FErrorText = error;
@@ -364,11 +402,26 @@ bool TOperateXML::SaveToFile(const QString& fileName)
 
 bool TOperateXML::save(const QString& fileName, QString* error)
 {
+    const QString shown = QuoteForMessage(fileName);
     Document& d = *FDocument;
-    if (!d.dom.first_child()) {
-        *error =
-            QStringLiteral("Cannot save '%1': there is no document; none was loaded").arg(fileName);
+    const auto refuse = [&](const QString& why) {
+        *error = QStringLiteral("文件 %1 未写入：%2").arg(shown, why);
         return false;
+    };
+    if (!d.dom.first_child())
+        return refuse(QStringLiteral("没有已加载的文档"));
+
+    // Every value first: a value that XML cannot hold stops the save before anything changes.
+    for (qsizetype i = 0; i < FRecords.Count(); ++i) {
+        if (size_t(i) < d.written.size() && d.written[size_t(i)])
+            continue; // unchanged since the load, which read it from well-formed XML
+        const TXMLRecord& record = FRecords.Items(i);
+        char32_t c = 0;
+        if (const qsizetype at = firstNonXmlCharacter(record.Value, &c))
+            return refuse(QStringLiteral("第 %1 个记录（“%2”）的值的第 %3 个字符 %4 是 XML "
+                                         "文件不能保存的控制字符或非字符")
+                              .arg(QString::number(i + 1), QuoteForMessage(record.Key),
+                                   QString::number(at), xmlfile::codePointName(c)));
     }
 
     // Record i goes into root child i by position, the element the load read it from.
@@ -377,24 +430,16 @@ bool TOperateXML::save(const QString& fileName, QString* error)
             continue; // unchanged since the load
         const pugi::xml_node element =
             size_t(i) < d.elements.size() ? d.elements[size_t(i)] : pugi::xml_node();
-        if (!element) {
-            *error = QStringLiteral("Cannot save '%1': the document has no record element %2")
-                         .arg(fileName, QString::number(i + 1));
-            return false;
-        }
+        if (!element)
+            return refuse(QStringLiteral("文档中没有第 %1 个记录元素").arg(i + 1));
         const pugi::xml_node value = element.first_child().next_sibling();
-        if (!value) {
-            *error = QStringLiteral("Cannot save '%1': record element %2 has no value node")
-                         .arg(fileName, QString::number(i + 1));
-            return false;
-        }
+        if (!value)
+            return refuse(QStringLiteral("第 %1 个记录元素没有值节点").arg(i + 1));
         QString why;
-        if (!dom::setText(value, FRecords.Items(i).Value, &why)) {
-            *error = QStringLiteral("Cannot save '%1': the value of record %2 (\"%3\") cannot be "
-                                    "written: %4")
-                         .arg(fileName, QString::number(i + 1), FRecords.Items(i).Key, why);
-            return false;
-        }
+        if (!dom::setText(value, FRecords.Items(i).Value, &why))
+            return refuse(
+                QStringLiteral("第 %1 个记录（“%2”）的值无法写入：%3")
+                    .arg(QString::number(i + 1), QuoteForMessage(FRecords.Items(i).Key), why));
     }
 
     // The document is written as it stands; pugixml must not add a declaration of its own.
@@ -410,21 +455,17 @@ bool TOperateXML::save(const QString& fileName, QString* error)
     d.dom.save(writer, "  ", format, pugi::encoding_utf8);
     const xmlfile::Encoded encoded = xmlfile::encode(QString::fromStdString(writer.FOut),
                                                      d.encoding.name.isEmpty() ? Utf8 : d.encoding);
-    if (!encoded.error.isEmpty()) {
-        *error = QStringLiteral("Cannot save '%1': %2").arg(fileName, encoded.error);
-        return false;
-    }
+    if (!encoded.error.isEmpty())
+        return refuse(encoded.error);
 
     // Written aside and renamed over the target, so a failed write leaves any old file whole.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *error = QStringLiteral("Cannot write '%1': %2").arg(fileName, file.errorString());
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return refuse(QStringLiteral("无法创建（%1）").arg(file.errorString()));
     if (!WriteWhole(file, encoded.bytes) || !file.commit()) {
-        *error = QStringLiteral("Cannot write '%1': %2").arg(fileName, file.errorString());
+        const QString why = file.errorString();
         file.cancelWriting();
-        return false;
+        return refuse(QStringLiteral("写入失败，原有文件保持不变（%1）").arg(why));
     }
     return true;
 }
@@ -439,11 +480,6 @@ QString TOperateXML::GetValue(const QString& key) const
 {
     const auto found = FDocument->firstByKey.constFind(foldKey(key));
     return found == FDocument->firstByKey.cend() ? QString() : FRecords.Items(*found).Value;
-}
-
-bool TOperateXML::HasKey(const QString& key) const
-{
-    return FDocument->firstByKey.contains(foldKey(key));
 }
 
 void TOperateXML::SetValue(const QString& key, const QString& value)

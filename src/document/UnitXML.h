@@ -38,6 +38,7 @@ public:
     TOperateXML(const TOperateXML&) = delete;
     TOperateXML& operator=(const TOperateXML&) = delete;
 
+    // A load that fails leaves the document and its records as they were.
     bool LoadFromFile(const QString& fileName);
     bool SaveToFile(const QString& fileName);
 
@@ -52,10 +53,11 @@ public:
     const QString& ErrorText() const { return FErrorText; }
 
 private:
-    bool load(const QString& fileName, QString* error);
+    struct Document;
+    static bool load(const QString& fileName, Document& document, TXMLRecords& records,
+                     QString* error);
     bool save(const QString& fileName, QString* error);
 
-    struct Document;
     std::unique_ptr<Document> FDocument;
     TXMLRecords FRecords;
     QString FErrorText;

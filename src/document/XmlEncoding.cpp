@@ -7,11 +7,15 @@
 #include <cstring>
 #include <vector>
 
+#include <iconv.h>
+
 using namespace Qt::StringLiterals;
 
 namespace xmlfile {
 
 namespace {
+
+const std::vector<unsigned char>& gb2312Table();
 
 bool isUtf16Or32(const QByteArray& name)
 {
@@ -53,6 +57,18 @@ std::optional<Sniffed> sniff(const QByteArray& bytes)
     return std::nullopt;
 }
 
+bool hasLoneSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 QString decodeAll(QByteArrayView bytes, const QByteArray& name, bool* ok)
 {
     // Qt drops a last, incomplete code unit without reporting it.
@@ -66,16 +82,63 @@ QString decodeAll(QByteArrayView bytes, const QByteArray& name, bool* ok)
                                                  QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     *ok = decoder.isValid() && !decoder.hasError();
+    // Qt's UTF-16 decoder passes half a surrogate pair through without a word.
+    if (*ok && unit > 1)
+        *ok = !hasLoneSurrogate(text);
     return text;
 }
 
+// The system's converter (iconv) for an encoding, which strict readers such as xmllint and
+// iconv itself use: bytes that it reads otherwise than ICU does must not be written.
+class SystemReader
+{
+public:
+    explicit SystemReader(const QString& label)
+        : FCd(iconv_open("UTF-8", label.toLatin1().constData()))
+    {
+    }
+    ~SystemReader()
+    {
+        if (available())
+            iconv_close(FCd);
+    }
+    SystemReader(const SystemReader&) = delete;
+    SystemReader& operator=(const SystemReader&) = delete;
+
+    // Without one for this encoding, ICU's reading is all there is to go by.
+    bool available() const { return FCd != reinterpret_cast<iconv_t>(-1); }
+
+    // Whether the system reads bytes as text.
+    bool readsAs(const QByteArray& bytes, QStringView text)
+    {
+        if (!available())
+            return true;
+        iconv(FCd, nullptr, nullptr, nullptr, nullptr);
+        QByteArray in = bytes;
+        QByteArray out(bytes.size() * 4 + 16, Qt::Uninitialized);
+        char* inAt = in.data();
+        size_t inLeft = size_t(in.size());
+        char* outAt = out.data();
+        size_t outLeft = size_t(out.size());
+        if (iconv(FCd, &inAt, &inLeft, &outAt, &outLeft) == size_t(-1) || inLeft != 0)
+            return false;
+        return QString::fromUtf8(out.constData(), out.size() - qsizetype(outLeft)) == text;
+    }
+
+private:
+    iconv_t FCd;
+};
+
 // Whether one character survives a trip through the encoding, asked once per character.
-// A character that the converter maps to a look-alike counts as missing. Fresh converters
-// each time: an ICU converter keeps reporting an error once it has had one.
+// A character that the converter maps to a look-alike counts as missing, and so does one
+// whose bytes the system's converter reads as another. Fresh converters each time: an ICU
+// converter keeps reporting an error once it has had one.
 class Probe
 {
 public:
-    Probe(const Encoding& encoding, bool everything) : FName(encoding.name), FEverything(everything)
+    Probe(const Encoding& encoding, bool everything)
+        : FName(encoding.name), FEverything(everything), FGb2312(encoding.gb2312),
+          FSystem(encoding.label)
     {
     }
 
@@ -85,6 +148,8 @@ public:
     {
         if (FEverything)
             return true;
+        if (FGb2312)
+            return inGb2312(c);
         const auto known = FKnown.constFind(c);
         if (known != FKnown.cend())
             return *known;
@@ -95,7 +160,7 @@ public:
         if (ok) {
             QStringDecoder decoder(FName.constData(), QStringConverter::Flag::Stateless);
             const QString back = decoder.decode(bytes);
-            ok = !decoder.hasError() && back == one;
+            ok = !decoder.hasError() && back == one && FSystem.readsAs(bytes, one);
         }
         FKnown.insert(c, ok);
         return ok;
@@ -104,6 +169,8 @@ public:
 private:
     QByteArray FName;
     bool FEverything;
+    bool FGb2312;
+    SystemReader FSystem;
     QHash<char32_t, bool> FKnown;
 };
 
@@ -127,16 +194,17 @@ QString distinctNonAscii(QStringView text)
     return distinct;
 }
 
-// Whether the text survives a trip through the converter.
-bool comesBack(QStringView text, const QByteArray& name)
+// Whether the text survives a trip through the converter, and the system reads its bytes
+// as the same text.
+bool comesBack(QStringView text, const Encoding& encoding)
 {
-    QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
+    QStringEncoder encoder(encoding.name.constData(), QStringConverter::Flag::Stateless);
     const QByteArray bytes = encoder.encode(text);
     if (encoder.hasError())
         return false;
-    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(encoding.name.constData(), QStringConverter::Flag::Stateless);
     const QString back = decoder.decode(bytes);
-    return !decoder.hasError() && back == text;
+    return !decoder.hasError() && back == text && SystemReader(encoding.label).readsAs(bytes, text);
 }
 
 // Whether the converter takes the whole text without a fault, so that no character needs
@@ -150,16 +218,23 @@ bool encodesWhole(QStringView text, const Encoding& encoding, QByteArray* bytes)
     QByteArray encoded = encoder.encode(text);
     if (encoder.hasError())
         return false;
-    if (encoding.name == "GBK") {
+    if (encoding.gb2312) {
+        const unsigned char* table = gb2312Table().data();
+        for (QChar c : text) {
+            if (c.unicode() >= 0x80 && !table[c.unicode()])
+                return false;
+        }
+    } else if (encoding.name == "GBK") {
         // Code page 936 is stateless and gives each character a code of its own, so the
         // text comes back whole when each of its characters does: trying every distinct
         // one once is enough, and far cheaper than decoding the whole text again.
-        if (!comesBack(distinctNonAscii(text), encoding.name))
+        if (!comesBack(distinctNonAscii(text), encoding))
             return false;
     } else {
         QStringDecoder decoder(encoding.name.constData(), QStringConverter::Flag::Stateless);
         const QString back = decoder.decode(encoded);
-        if (decoder.hasError() || back != text)
+        if (decoder.hasError() || back != text ||
+            !SystemReader(encoding.label).readsAs(encoded, text))
             return false;
     }
     *bytes = std::move(encoded);
@@ -173,30 +248,122 @@ QString partName(Part part)
 {
     switch (part) {
     case Part::Tag:
-        return QStringLiteral("a name");
+        return QStringLiteral("名称");
     case Part::Comment:
-        return QStringLiteral("a comment");
+        return QStringLiteral("注释");
     case Part::CData:
-        return QStringLiteral("a CDATA section");
+        return QStringLiteral("CDATA 段");
     case Part::Instruction:
-        return QStringLiteral("a processing instruction");
+        return QStringLiteral("处理指令");
     case Part::Doctype:
-        return QStringLiteral("the document type declaration");
+        return QStringLiteral("文档类型声明");
     case Part::Text:
     case Part::Attribute:
         break;
     }
-    return QStringLiteral("text");
+    return QStringLiteral("正文");
 }
+
+// Whether a converter can carry XML: every ASCII character XML uses is its own byte both
+// ways, and a character beyond ASCII never writes a byte below 0x80 first (as the escapes
+// and shifts of ISO-2022, HZ, UTF-7 or the IMAP form do). EBCDIC fails the first test.
+bool carriesXml(const QByteArray& name)
+{
+    QByteArray ascii = "\t\n\r";
+    for (char c = 0x20; c < 0x7F; ++c)
+        ascii += c;
+    const QString text = QString::fromLatin1(ascii);
+    QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
+    const QByteArray encoded = encoder.encode(text);
+    if (encoder.hasError() || encoded != ascii)
+        return false;
+    QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+    const QString decoded = decoder.decode(ascii);
+    if (decoder.hasError() || decoded != text)
+        return false;
+    for (const char16_t c : {u'é', u'Ж', u'Ω', u'中', u'日', u'한', u'€', u'ก', u'א'}) {
+        const QString one = u'a' + QString(QChar(c)) + u'a';
+        QStringEncoder e(name.constData(), QStringConverter::Flag::Stateless);
+        const QByteArray bytes = e.encode(one);
+        if (e.hasError())
+            continue; // a character the page lacks tells nothing
+        QStringDecoder d(name.constData(), QStringConverter::Flag::Stateless);
+        if (d.decode(bytes) != one || d.hasError())
+            continue; // nor one that comes back as another
+        if (bytes.size() < 3 || bytes.front() != 'a' || bytes.back() != 'a' ||
+            static_cast<unsigned char>(bytes[1]) < 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 QString codePointName(char32_t c)
 {
     return QStringLiteral("U+%1").arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'));
 }
 
+namespace {
+
+// Per UTF-16 unit, 1 where code page 936 writes the character with a GB2312 cell that
+// strict GB2312 readers read as that character again. One byte a character: a single load
+// for each, as every character of a save asks.
+const std::vector<unsigned char>& gb2312Table()
+{
+    // The cells GB 2312 assigns, by row (lead byte): trail-byte ranges.
+    struct Cells
+    {
+        unsigned char lead, from, to;
+    };
+    static const std::vector<unsigned char> table = [] {
+        std::vector<Cells> cells = {
+            {0xA1, 0xA1, 0xFE}, {0xA2, 0xB1, 0xE2}, {0xA2, 0xE5, 0xEE}, {0xA2, 0xF1, 0xFC},
+            {0xA3, 0xA1, 0xFE}, {0xA4, 0xA1, 0xF3}, {0xA5, 0xA1, 0xF6}, {0xA6, 0xA1, 0xB8},
+            {0xA6, 0xC1, 0xD8}, {0xA7, 0xA1, 0xC1}, {0xA7, 0xD1, 0xF1}, {0xA8, 0xA1, 0xBA},
+            {0xA8, 0xC5, 0xE9}, {0xA9, 0xA4, 0xEF}, {0xD7, 0xA1, 0xF9},
+        };
+        for (unsigned lead = 0xB0; lead <= 0xF7; ++lead) {
+            if (lead != 0xD7)
+                cells.push_back({static_cast<unsigned char>(lead), 0xA1, 0xFE});
+        }
+        QByteArray bytes;
+        for (const Cells& row : cells) {
+            for (unsigned trail = row.from; trail <= row.to; ++trail) {
+                // Code page 936 reads these two as U+00B7 and U+2014, GB2312 as U+30FB and
+                // U+2015: neither is written plainly.
+                if (row.lead == 0xA1 && (trail == 0xA4 || trail == 0xAA))
+                    continue;
+                bytes += char(row.lead);
+                bytes += char(trail);
+            }
+        }
+        std::vector<unsigned char> in(0x10000, 0);
+        QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+        const QString text = decoder.decode(bytes);
+        if (decoder.hasError() || text.size() * 2 != bytes.size())
+            return in; // no code page 936 here: every character is written as a reference
+        QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+        const QByteArray back = encoder.encode(text);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            // Only where 936 writes the character with that very cell.
+            if (back.size() == bytes.size() && back[2 * i] == bytes[2 * i] &&
+                back[2 * i + 1] == bytes[2 * i + 1])
+                in[text[i].unicode()] = 1;
+        }
+        return in;
+    }();
+    return table;
+}
+
 } // namespace
 
-std::optional<Encoding> resolve(const QString& declared)
+bool inGb2312(char32_t c)
+{
+    return c < 0x80 || (c < 0x10000 && gb2312Table()[c] != 0);
+}
+
+std::optional<Encoding> resolve(const QString& declared, QString* why)
 {
     const QString lower = declared.toLower();
     Encoding encoding;
@@ -204,6 +371,7 @@ std::optional<Encoding> resolve(const QString& declared)
     if (lower == u"gb2312" || lower == u"gbk" || lower == u"windows-936" || lower == u"cp936") {
         // ICU's own "GB2312" is the narrower EUC-CN; Windows reads all of these as 936.
         encoding.name = "GBK";
+        encoding.gb2312 = lower == u"gb2312";
         return encoding;
     }
     if (lower == u"utf-8" || lower == u"utf8") {
@@ -216,11 +384,21 @@ std::optional<Encoding> resolve(const QString& declared)
         encoding.name = declared.toUpper().toLatin1();
     } else {
         const QByteArray name = declared.toLatin1();
-        if (name.isEmpty() || lower == u"locale" || lower == u"system")
-            return std::nullopt; // the machine's locale is no file encoding
-        if (!QStringEncoder(name.constData()).isValid() ||
-            !QStringDecoder(name.constData()).isValid())
+        // The machine's locale is no file encoding.
+        if (name.isEmpty() || lower == u"locale" || lower == u"system" ||
+            !QStringEncoder(name.constData()).isValid() ||
+            !QStringDecoder(name.constData()).isValid()) {
+            if (why)
+                *why = QStringLiteral("不支持文件声明的编码“%1”").arg(declared);
             return std::nullopt;
+        }
+        if (!carriesXml(name)) {
+            if (why)
+                *why = QStringLiteral("文件声明的编码“%1”不能用于 XML 文件（它与 ASCII 不兼容，"
+                                      "或靠转义序列切换字符集）")
+                           .arg(declared);
+            return std::nullopt;
+        }
         encoding.name = name;
         return encoding;
     }
@@ -283,8 +461,8 @@ Decoded decode(const QByteArray& bytes)
         bool ok = false;
         result.text = decodeAll(QByteArrayView(bytes).sliced(sniffed->skip), sniffed->name, &ok);
         if (!ok) {
-            result.error = QStringLiteral("the bytes are not valid %1 text")
-                               .arg(QString::fromLatin1(sniffed->name));
+            result.error =
+                QStringLiteral("内容不是有效的 %1 文本").arg(QString::fromLatin1(sniffed->name));
             result.text.clear();
             return result;
         }
@@ -303,9 +481,10 @@ Decoded decode(const QByteArray& bytes)
         else
             result.encoding = {QStringLiteral("UTF-8"), "UTF-8", false, true};
     } else {
-        const std::optional<Encoding> named = resolve(declared);
+        QString why;
+        const std::optional<Encoding> named = resolve(declared, &why);
         if (!named) {
-            result.error = QStringLiteral("the encoding \"%1\" is not supported").arg(declared);
+            result.error = why;
             result.text.clear();
             return result;
         }
@@ -319,9 +498,7 @@ Decoded decode(const QByteArray& bytes)
             if (named->unicode && sniffed->bom && result.encoding.name == sniffed->name)
                 result.encoding.bom = true;
         } else if (isUtf16Or32(named->name)) {
-            result.error = QStringLiteral("the file declares the encoding \"%1\" but is not "
-                                          "written in it")
-                               .arg(declared);
+            result.error = QStringLiteral("文件声明的编码是“%1”，但并非以该编码写成").arg(declared);
             return result;
         }
     }
@@ -330,8 +507,7 @@ Decoded decode(const QByteArray& bytes)
         bool ok = false;
         result.text = decodeAll(bytes, result.encoding.name, &ok);
         if (!ok) {
-            result.error =
-                QStringLiteral("the bytes are not valid %1 text").arg(result.encoding.label);
+            result.error = QStringLiteral("内容不是有效的 %1 文本").arg(result.encoding.label);
             result.text.clear();
         }
     }
@@ -480,7 +656,7 @@ Encoded encode(QStringView xml, const Encoding& encoding)
         } else if (part == Part::Text || part == Part::Attribute) {
             replace(i, length, QStringLiteral("&#x%1;").arg(QString::number(c, 16).toUpper()));
         } else {
-            result.error = QStringLiteral("the character %1 cannot be written in %2 inside %3")
+            result.error = QStringLiteral("字符 %1 无法以 %2 编码写在%3中")
                                .arg(codePointName(c), encoding.label, partName(part));
             return result;
         }
@@ -492,7 +668,7 @@ Encoded encode(QStringView xml, const Encoding& encoding)
         QStringConverter::Flag::Stateless |
             (encoding.bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default));
     if (!encoder.isValid()) {
-        result.error = QStringLiteral("the encoding \"%1\" is not supported").arg(encoding.label);
+        result.error = QStringLiteral("不支持编码“%1”").arg(encoding.label);
         return result;
     }
     if (changed) {
@@ -502,7 +678,7 @@ Encoded encode(QStringView xml, const Encoding& encoding)
         result.bytes = encoder.encode(xml);
     }
     if (encoder.hasError()) {
-        result.error = QStringLiteral("the text cannot be written in %1").arg(encoding.label);
+        result.error = QStringLiteral("文本无法以 %1 编码写出").arg(encoding.label);
         result.bytes.clear();
     }
     return result;

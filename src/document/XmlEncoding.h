@@ -15,12 +15,22 @@ struct Encoding
     QByteArray name; // what QStringDecoder and QStringEncoder are given
     bool bom = false;
     bool unicode = false; // UTF-8, UTF-16 or UTF-32: every character can be written
+    // Declared "GB2312": read as code page 936, written with GB2312's bytes only, so that
+    // strict readers and code page 936 read the same text.
+    bool gb2312 = false;
 };
 
 // The converter for an encoding name from an XML declaration, matched in any letter case.
 // The names of code page 936 ("GB2312", "GBK", "windows-936", "cp936") map to GBK.
-// Nothing when this Qt cannot convert it.
-std::optional<Encoding> resolve(const QString& declared);
+// Accepted: Unicode, and the ASCII-compatible, stateless single- and multi-byte pages
+// (GBK, GB18030, Big5, the ISO-8859 and Windows pages, ...) in which the document comes
+// back whole. Nothing, with the reason in Chinese in *why, when this Qt cannot convert it
+// or it cannot carry XML (ISO-2022, HZ, UTF-7, EBCDIC, ...).
+std::optional<Encoding> resolve(const QString& declared, QString* why = nullptr);
+
+// Whether code page 936 writes c with bytes that GB2312 holds and that strict GB2312
+// readers read as c again.
+bool inGb2312(char32_t c);
 
 // The encoding="..." of an XML declaration at the very start of text; empty when none.
 QString declaredEncoding(QStringView text);
@@ -29,7 +39,7 @@ struct Decoded
 {
     QString text;      // the document, without a byte-order mark
     Encoding encoding; // the one to write the document back in
-    QString error;     // why the bytes could not be read; empty on success
+    QString error;     // why the bytes could not be read, in Chinese; empty on success
 };
 
 // Reads a byte-order mark if there is one, else the declaration's encoding, else UTF-8.
@@ -39,8 +49,11 @@ Decoded decode(const QByteArray& bytes);
 struct Encoded
 {
     QByteArray bytes;
-    QString error; // empty on success
+    QString error; // in Chinese; empty on success
 };
+
+// "U+000B", "U+1F600": a character named in a message.
+QString codePointName(char32_t c);
 
 // Encodes a serialised document. A character the encoding lacks becomes a character
 // reference where XML reads one back (text and attribute values); elsewhere (names,

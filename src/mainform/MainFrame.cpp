@@ -1,7 +1,9 @@
 // The window's frame: toolbar, title, start-up and the two plain commands.
 #include "mainform/UnitMain.h"
 
+#include "application/FieldTable.h"
 #include "application/ProgramFiles.h"
+#include "base/MessageText.h"
 #include "document/UnitXML.h"
 #include "platform/Combos.h"
 #include "platform/DateTimePicker.h"
@@ -64,6 +66,36 @@ void addGap(QWidget* bar, int& left, const QString& name, bool shown)
     // A hidden separator takes no room.
     if (shown)
         left += kGapWidth;
+}
+
+// Loads the template at start-up and says what is wrong with it. Said now rather than at
+// the first Save: a template that does not load leaves the document empty (never half
+// read), and Save then refuses.
+void loadTemplate(TOperateXML& document, const QString& file, const QStringList& places)
+{
+    if (!document.LoadFromFile(file)) {
+        QString text =
+            QStringLiteral("模板文件未能读入，课题申报信息将无法保存：\n") + document.ErrorText();
+        if (!QFileInfo::exists(file)) {
+            QStringList looked;
+            for (const QString& place : places)
+                looked << QuoteForMessage(QDir::toNativeSeparators(place));
+            text += QStringLiteral("\n查找过的位置：\n  ") + looked.join(QStringLiteral("\n  "));
+        }
+        Dialogs::message(text, QStringLiteral("提示"), Dialogs::Icon::Warning);
+        return;
+    }
+    // Values of keys the template lacks would be dropped from every saved file.
+    QStringList missing;
+    for (const TField& field : Fields()) {
+        if (!document.HasKey(field.key()))
+            missing << field.key() + u'（' + field.title() + u'）';
+    }
+    if (!missing.isEmpty())
+        Dialogs::message(QStringLiteral("模板文件 %1 中没有以下字段的记录，保存时这些字段的内容"
+                                        "不会写入文件：\n%2")
+                             .arg(QuoteForMessage(file), missing.join(QStringLiteral("、"))),
+                         QStringLiteral("提示"), Dialogs::Icon::Warning);
 }
 
 } // namespace
@@ -157,8 +189,8 @@ void TfrmQuelt::InitForm()
     FAttachList = std::make_unique<QStringList>();
     delete FXML;
     FXML = new TOperateXML;
-    // A missing or broken template is not reported: the window opens without limits.
-    FXML->LoadFromFile(TemplateFile());
+    const TProgramFiles files = ProgramFiles();
+    loadTemplate(*FXML, files.TemplateFile, files.TemplatePlaces);
     if (dtpTbrq)
         dtpTbrq->SetDateTime(QDateTime::currentDateTime());
 

@@ -147,11 +147,13 @@ void TfrmQuelt::SaveInfo()
         return; // the window is closing
     try {
         // Without records every value would be dropped, and the file written would hold
-        // none of the form, possibly over an existing application.
+        // none of the form, possibly over an existing application. A failed load never
+        // empties the document, so this is a template that did not load (said at start-up)
+        // or one without records.
         if (FXML->Records().Count() == 0) {
-            warn(
-                QStringLiteral("没有可保存的字段记录（模板文件 Quelt.xml 或所加载的文件未能读入），"
-                               "无法保存！"));
+            warn(QStringLiteral("课题申报信息无法保存，未写入任何文件：模板文件 %1 未能读入或"
+                                "不含任何字段记录。请检查模板文件后重新启动程序。")
+                     .arg(QuoteForMessage(TemplateFile())));
             return;
         }
         if (!PrepareSave())

@@ -2,6 +2,7 @@
 #include "document/UnitXML.h"
 #include "document/XmlEncoding.h"
 
+#include <QProcess>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -131,6 +132,30 @@ const UnreadableCase UnreadableCases[] = {
     {"DeclaresUTF16ButIsNot", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><A/>", "UTF-16"},
     {"InvalidUTF8", "<?xml version=\"1.0\"?><A>\xC3\x28</A>", "UTF-8"},
     {"TruncatedUTF8", "<?xml version=\"1.0\"?><A/>\xE4\xB8", "UTF-8"},
+    {"SurrogateInUTF8", "<?xml version=\"1.0\"?><A>\xED\xA0\x80</A>", "UTF-8"},
+    {"LoneSurrogateInUTF16", QByteArray("\xFF\xFE<\0A\0>\0\x00\xD8<\0/\0A\0>\0", 18), "UTF-16LE"},
+    {"SurrogateInUTF32",
+     QByteArray("\xFF\xFE\0\0<\0\0\0A\0\0\0>\0\0\0\x00\xD8\0\0<\0\0\0/\0\0\0A\0\0\0>\0\0\0", 36),
+     "UTF-32LE"},
+    // Encodings whose escapes or shifts cannot carry XML: a save would write bytes before
+    // "<?xml", or a line break as "&-#xA;".
+    {"ISO2022KR", "<?xml version=\"1.0\" encoding=\"ISO-2022-KR\"?><A/>",
+     "“ISO-2022-KR”不能用于 XML 文件"},
+    {"csISO2022KR", "<?xml version=\"1.0\" encoding=\"csISO2022KR\"?><A/>",
+     "“csISO2022KR”不能用于 XML 文件"},
+    {"ibm25546", "<?xml version=\"1.0\" encoding=\"ibm-25546\"?><A/>",
+     "“ibm-25546”不能用于 XML 文件"},
+    {"HZ", "<?xml version=\"1.0\" encoding=\"HZ\"?><A/>", "“HZ”不能用于 XML 文件"},
+    {"HZGB2312", "<?xml version=\"1.0\" encoding=\"HZ-GB-2312\"?><A/>",
+     "“HZ-GB-2312”不能用于 XML 文件"},
+    {"IMAPMailboxName", "<?xml version=\"1.0\" encoding=\"IMAP-mailbox-name\"?><A/>",
+     "“IMAP-mailbox-name”不能用于 XML 文件"},
+    {"UTF7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?><A/>", "“UTF-7”不能用于 XML 文件"},
+    {"ISO2022JP", "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><A/>",
+     "“ISO-2022-JP”不能用于 XML 文件"},
+    {"ISO2022CN", "<?xml version=\"1.0\" encoding=\"ISO-2022-CN\"?><A/>",
+     "“ISO-2022-CN”不能用于 XML 文件"},
+    {"EBCDIC", "<?xml version=\"1.0\" encoding=\"ibm-037\"?><A/>", "“ibm-037”不能用于 XML 文件"},
 };
 
 class DocumentUnreadable : public DocumentFiles,
@@ -214,19 +239,160 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST_F(DocumentFiles, CharactersMissingFromGB2312BecomeReferences)
+// A file declared GB2312 holds GB2312's bytes only: what code page 936 has beyond GB2312
+// (names such as 喆, 镕, 堃, 昇; €), what it reads otherwise than strict readers do (· and
+// —) and what it lacks altogether are written as references, never as "?".
+TEST_F(DocumentFiles, CharactersOutsideGB2312BecomeReferences)
 {
     const QString file = write(u"in.xml"_s, encoded(oneRecord(u"GB2312"_s, {}), "GBK"));
     TOperateXML document;
     ASSERT_TRUE(document.LoadFromFile(file));
-    document.SetValue(u"kyName"_s, u"中\U0001F600한€"_s);
+    document.SetValue(u"kyName"_s, u"中喆镕堃昇€·—\U0001F600한"_s);
     const QString out = path(u"out.xml"_s);
     ASSERT_TRUE(document.SaveToFile(out)) << document.ErrorText().toStdString();
     const QByteArray bytes = read(out);
-    // 中 and € are in code page 936; the others are written as references, never as "?".
-    EXPECT_TRUE(bytes.contains("<Value>\xD6\xD0&#x1F600;&#xD55C;\x80</Value>"))
+    EXPECT_TRUE(bytes.contains("<Value>\xD6\xD0&#x5586;&#x9555;&#x5803;&#x6607;&#x20AC;&#xB7;"
+                               "&#x2014;&#x1F600;&#xD55C;</Value>"))
         << bytes.toStdString();
-    EXPECT_FALSE(bytes.contains('?' + QByteArray("</Value>")));
+    TOperateXML again;
+    ASSERT_TRUE(again.LoadFromFile(out));
+    EXPECT_EQ(again.GetValue(u"kyName"_s), u"中喆镕堃昇€·—\U0001F600한"_s);
+}
+
+// Every character of code page 936 saved in a GB2312 file: strict GB2312 readers (iconv,
+// libxml2) take the file and read the very text that was saved, as the document does.
+TEST_F(DocumentFiles, EveryCodePage936CharacterReadsTheSameInStrictGB2312Readers)
+{
+    QByteArray all;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail != 0x7F)
+                all += char(lead), all += char(trail);
+        }
+    }
+    QStringDecoder gbk("GBK", QStringConverter::Flag::Stateless);
+    QString text = gbk.decode(all);
+    text.remove(QChar(QChar::ReplacementCharacter));
+    ASSERT_GT(text.size(), 21000);
+
+    const QString file = write(u"in.xml"_s, encoded(oneRecord(u"GB2312"_s, {}), "GBK"));
+    TOperateXML document;
+    ASSERT_TRUE(document.LoadFromFile(file));
+    document.SetValue(u"kyName"_s, text);
+    const QString out = path(u"out.xml"_s);
+    ASSERT_TRUE(document.SaveToFile(out)) << document.ErrorText().toStdString();
+
+    QProcess iconv;
+    iconv.start(u"iconv"_s, {u"-f"_s, u"GB2312"_s, u"-t"_s, u"UTF-8"_s, out});
+    ASSERT_TRUE(iconv.waitForFinished(60000));
+    EXPECT_EQ(iconv.exitCode(), 0) << iconv.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(iconv.readAllStandardOutput()).contains(u"课题名称"_s));
+
+    QProcess xmllint;
+    xmllint.start(u"xmllint"_s, {u"--noout"_s, u"--nonet"_s, out});
+    ASSERT_TRUE(xmllint.waitForFinished(60000)) << "xmllint did not run (libxml2-utils)";
+    EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
+
+    const strictxml::Reading strict = strictxml::read(read(out));
+    ASSERT_TRUE(strict.ok) << strict.error;
+    EXPECT_TRUE(strict.text.contains(text));
+    TOperateXML again;
+    ASSERT_TRUE(again.LoadFromFile(out));
+    EXPECT_EQ(again.GetValue(u"kyName"_s), text);
+}
+
+// Where ICU and the system's converter (iconv, which xmllint and other tools use) read the
+// same bytes differently, the character goes out as a reference: private-use characters that
+// ICU gives code page 936's user-defined cells and byte 0xFF, and
+// Shift_JIS's backslash and tilde, which iconv reads as yen sign and overline. What both
+// read alike is written as it is.
+TEST_F(DocumentFiles, CharactersStrictReadersReadOtherwiseBecomeReferences)
+{
+    const struct
+    {
+        const char* declared;
+        const char* bytesAre;
+        QString value;
+        QByteArray written;
+    } cases[] = {
+        {"gbk", "GBK", u"\uF8F5\uE000中€"_s, "&#xF8F5;&#xE000;\xD6\xD0\x80"},
+        {"CP936", "GBK", u"\uE4C6中"_s, "&#xE4C6;\xD6\xD0"},
+        // Both read these the same: written as they are.
+        {"GB18030", "GB18030", u"\uE76C€中"_s, "\x83\x36\xC7\x39\xA2\xE3\xD6\xD0"},
+        {"Shift_JIS", "Shift_JIS", u"a\\b~日"_s, "a&#x5C;b&#x7E;\x93\xFA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.declared);
+        const QString file =
+            write(u"in.xml"_s, encoded(documentXml(recordXml(u"k"_s, u"x"_s, u"v"_s, u"1"_s),
+                                                   QString::fromLatin1(c.declared)),
+                                       c.bytesAre));
+        TOperateXML document;
+        ASSERT_TRUE(document.LoadFromFile(file)) << document.ErrorText().toStdString();
+        document.SetValue(u"k"_s, c.value);
+        const QString out = path(u"out-%1.xml"_s.arg(QString::fromLatin1(c.declared)));
+        ASSERT_TRUE(document.SaveToFile(out)) << document.ErrorText().toStdString();
+        const QByteArray bytes = read(out);
+        EXPECT_TRUE(bytes.contains("<Value>" + c.written + "</Value>")) << bytes.toStdString();
+        const strictxml::Reading strict = strictxml::read(bytes);
+        ASSERT_TRUE(strict.ok) << strict.error;
+        EXPECT_TRUE(strict.text.contains(c.value)) << strict.text.toStdString();
+        TOperateXML again;
+        ASSERT_TRUE(again.LoadFromFile(out));
+        EXPECT_EQ(again.GetValue(u"k"_s), c.value);
+    }
+}
+
+// Files from the first platform hold code page 936's bytes under a GB2312 declaration; they
+// read as code page 936 does, and go back as GB2312 with references.
+TEST_F(DocumentFiles, CodePage936BytesInAGB2312FileStillRead)
+{
+    const QString file = write(u"in.xml"_s, encoded(oneRecord(u"GB2312"_s, u"王喆·李昇"_s), "GBK"));
+    TOperateXML document;
+    ASSERT_TRUE(document.LoadFromFile(file)) << document.ErrorText().toStdString();
+    EXPECT_EQ(document.GetValue(u"kyName"_s), u"王喆·李昇"_s);
+    const QString out = path(u"out.xml"_s);
+    ASSERT_TRUE(document.SaveToFile(out)) << document.ErrorText().toStdString();
+    EXPECT_TRUE(read(out).contains("\xCD\xF5&#x5586;&#xB7;\xC0\xEE&#x6607;"))
+        << read(out).toStdString();
+    TOperateXML again;
+    ASSERT_TRUE(again.LoadFromFile(out));
+    EXPECT_EQ(again.GetValue(u"kyName"_s), u"王喆·李昇"_s);
+}
+
+// The ASCII-compatible pages beside code page 936 load, and save back in their own bytes
+// with what they lack as references.
+TEST_F(DocumentFiles, EncodingsThatCarryXmlLoadAndComeBack)
+{
+    const struct
+    {
+        const char* name;
+        QString local; // text the page holds
+    } cases[] = {
+        {"Big5", u"環境保護"_s},       {"Shift_JIS", u"環境保全"_s},  {"EUC-JP", u"日本語"_s},
+        {"EUC-KR", u"환경"_s},         {"windows-1251", u"Охрана"_s}, {"KOI8-R", u"среды"_s},
+        {"ISO-8859-15", u"€uro çà"_s}, {"windows-1252", u"café…"_s},  {"GB18030", u"喆𠀀"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString declared = QString::fromLatin1(c.name);
+        const QString file = write(
+            u"in.xml"_s,
+            encoded(documentXml(recordXml(u"k"_s, u"x"_s, c.local, u"9"_s), declared), c.name));
+        TOperateXML document;
+        ASSERT_TRUE(document.LoadFromFile(file)) << document.ErrorText().toStdString();
+        EXPECT_EQ(document.GetValue(u"k"_s), c.local);
+        document.SetValue(u"k"_s, c.local + u"课题😀"_s);
+        const QString out = path(u"out-%1.xml"_s.arg(declared));
+        ASSERT_TRUE(document.SaveToFile(out)) << document.ErrorText().toStdString();
+        QStringDecoder strict(c.name, QStringConverter::Flag::Stateless);
+        const QString text = strict.decode(read(out));
+        EXPECT_FALSE(strict.hasError());
+        EXPECT_TRUE(text.startsWith(u"<?xml version=\"1.0\" encoding=\"%1\"?>"_s.arg(declared)));
+        TOperateXML again;
+        ASSERT_TRUE(again.LoadFromFile(out)) << again.ErrorText().toStdString();
+        EXPECT_EQ(again.GetValue(u"k"_s), c.local + u"课题😀"_s);
+    }
 }
 
 TEST_F(DocumentFiles, MarkedFileIsWrittenInTheEncodingItsDeclarationNames)
@@ -288,17 +454,17 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{
             "ElementName",
             u"<?xml version=\"1.0\" encoding=\"GB2312\"?><A><F k=\"a\"><한/><v/><m/></F></A>",
-            "a name"},
+            "名称"},
         UnwritableCase{"Comment", u"<?xml version=\"1.0\" encoding=\"GB2312\"?><!--한--><A/>",
-                       "a comment"},
+                       "注释"},
         UnwritableCase{"Instruction",
                        u"<?xml version=\"1.0\" encoding=\"GB2312\"?><A><F k=\"a\"><c/><v/><m/><?pi "
                        u"한?></F></A>",
-                       "a processing instruction"},
+                       "处理指令"},
         UnwritableCase{"Cdata",
                        u"<?xml version=\"1.0\" encoding=\"GB2312\"?><A><F "
                        u"k=\"a\"><c><![CDATA[한]]></c><v/><m/></F></A>",
-                       "a CDATA section"}),
+                       "CDATA 段"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XmlEncoding, DeclaredEncoding)
@@ -335,6 +501,7 @@ TEST(XmlEncoding, NamesOfCodePage936AllMeanGBK)
         EXPECT_EQ(e->name, QByteArray("GBK"));
         EXPECT_EQ(e->label, name);
         EXPECT_FALSE(e->unicode);
+        EXPECT_EQ(e->gb2312, name.toLower() == u"gb2312"_s); // writes GB2312's bytes only
     }
     EXPECT_FALSE(xmlfile::resolve(u"x-klingon"_s));
     EXPECT_FALSE(xmlfile::resolve(u"System"_s));

@@ -3,6 +3,8 @@
 
 #include <QDirIterator>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -34,13 +36,13 @@ std::vector<Rec> recordsOf(const TOperateXML& document)
     return out;
 }
 
-// The positional reading of a document: which node is which, and what a fault leaves.
+// The positional reading of a document: which node is which, and which faults fail it.
 struct PositionCase
 {
     const char* name;
     const char* xml;
     bool ok;
-    std::vector<Rec> records;
+    std::vector<Rec> records;   // after a successful load
     const char* errorPart = ""; // ErrorText contains it (the file name is checked apart)
 };
 
@@ -55,7 +57,7 @@ const PositionCase PositionCases[] = {
      R"(<Application><F k="a"><c/><v/><m/></F></Application>)",
      false,
      {},
-     "no root element"},
+     "没有根元素"},
     {"CommentBeforeRootBecomesNodeOne",
      R"(<?xml version="1.0"?><!--note--><Application><F k="a"><c/><v/><m/></F></Application>)",
      true,
@@ -85,8 +87,8 @@ const PositionCase PositionCases[] = {
     {"CommentAmongRecordsFails",
      R"(<?xml version="1.0"?><A><F k="a"><c/><v>1</v><m/></F><!--x--><F k="b"><c/><v/><m/></F></A>)",
      false,
-     {{"a", "", "1", 0}, {}},
-     "record element 2 has no attribute"},
+     {},
+     "第 2 个记录元素没有属性"},
     {"CommentInsideRecordShiftsChildren",
      R"(<?xml version="1.0"?><A><F k="a"><!--note--><c>cx</c><v>7</v><m>9</m></F></A>)",
      true,
@@ -130,49 +132,53 @@ const PositionCase PositionCases[] = {
     {"RecordWithoutAttributeFails",
      R"(<?xml version="1.0"?><A><F k="a"><c/><v/><m/></F><F><c/><v/><m/></F></A>)",
      false,
-     {{"a", "", "", 0}, {}},
-     "record element 2 has no attribute"},
+     {},
+     "第 2 个记录元素没有属性"},
     {"TextAmongRecordsFails",
      R"(<?xml version="1.0"?><A><F k="a"><c/><v/><m/></F>stray</A>)",
      false,
-     {{"a", "", "", 0}, {}},
-     "no attribute"},
-    {"RecordWithoutChildrenKeepsItsKey",
+     {},
+     "没有属性"},
+    {"RecordWithoutChildrenFails",
      R"(<?xml version="1.0"?><A><F k="a"/></A>)",
      false,
-     {{"a", "", "", 0}},
-     "has 0 child nodes"},
-    {"RecordWithOneChildKeepsKeyAndExtra",
+     {},
+     "只有 0 个子节点"},
+    {"RecordWithOneChildFails",
      R"(<?xml version="1.0"?><A><F k="a"><c>x</c></F></A>)",
      false,
-     {{"a", "x", "", 0}},
-     "has 1 child nodes"},
-    {"RecordWithTwoChildrenKeepsKeyExtraAndValue",
+     {},
+     "只有 1 个子节点"},
+    {"RecordWithTwoChildrenFails",
      R"(<?xml version="1.0"?><A><F k="a"><c>x</c><v>y</v></F><F k="b"><c/><v/><m/></F></A>)",
      false,
-     {{"a", "x", "y", 0}},
-     "has 2 child nodes"},
-    {"RecordsAfterTheFaultAreNotBuilt",
+     {},
+     "只有 2 个子节点"},
+    {"FaultAfterGoodRecordsFails",
      R"(<?xml version="1.0"?><A><F k="a"><c/><v>1</v><m>2</m></F><F k="b"><c/></F><F k="c"><c/><v/><m/></F></A>)",
      false,
-     {{"a", "", "1", 2}, {"b", "", "", 0}},
-     "record element 2 (\"b\")"},
+     {},
+     "第 2 个记录元素（“b”）"},
 };
 
 class DocumentPositions : public DocumentFiles, public ::testing::WithParamInterface<PositionCase>
 {
 };
 
+// A load that fails leaves the document that was there before it whole.
 TEST_P(DocumentPositions, ReadsRecordsByPosition)
 {
     const PositionCase& c = GetParam();
     const QString file = write(QStringLiteral("case.xml"), QByteArray(c.xml));
     TOperateXML document;
+    ASSERT_TRUE(document.LoadFromFile(testData(u"compact.xml"_s)));
+    const std::vector<Rec> before = recordsOf(document);
     EXPECT_EQ(document.LoadFromFile(file), c.ok);
-    EXPECT_EQ(recordsOf(document), c.records);
     if (c.ok) {
+        EXPECT_EQ(recordsOf(document), c.records);
         EXPECT_TRUE(document.ErrorText().isEmpty()) << document.ErrorText().toStdString();
     } else {
+        EXPECT_EQ(recordsOf(document), before);
         EXPECT_TRUE(document.ErrorText().contains(file)) << document.ErrorText().toStdString();
         EXPECT_TRUE(document.ErrorText().contains(QString::fromUtf8(c.errorPart)))
             << document.ErrorText().toStdString();
@@ -204,17 +210,21 @@ TEST_P(DocumentLimits, ReadsTheThirdChildAsAWholeNumber)
                     QStringLiteral("<F key=\"k\"><c>cap</c><v>val</v><m>%1</m></F>").arg(text)));
     TOperateXML document;
     ASSERT_EQ(document.LoadFromFile(file), c.ok) << document.ErrorText().toStdString();
+    if (!c.ok) {
+        EXPECT_EQ(document.Records().Count(), 0);
+        // The conversion message, quoting the text as the child holds it, and where it is.
+        EXPECT_EQ(document.ErrorText(),
+                  QStringLiteral("文件 %1 的第 2 个记录元素（“k”）的长度限制无效："
+                                 "'%2' 不是有效的整数值")
+                      .arg(file, text));
+        return;
+    }
     ASSERT_EQ(document.Records().Count(), 2);
     const TXMLRecord& r = document.Records().Items(1);
     EXPECT_EQ(r.Key, u"k"_s);
-    EXPECT_EQ(r.Extra, u"cap"_s); // read before the limit, so kept on failure
+    EXPECT_EQ(r.Extra, u"cap"_s);
     EXPECT_EQ(r.Value, u"val"_s);
-    EXPECT_EQ(r.MaxLength, c.ok ? c.limit : 0);
-    if (!c.ok) {
-        // The platform's conversion message, quoting the text as the child holds it.
-        EXPECT_EQ(document.ErrorText(),
-                  QStringLiteral("'%1' is not a valid integer value").arg(text));
-    }
+    EXPECT_EQ(r.MaxLength, c.limit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,30 +250,35 @@ TEST_F(DocumentFiles, LimitMessageQuotesTheJoinedTextOfTheChild)
         writeText(u"limit.xml"_s, documentXml(u"<F k=\"a\"><c/><v/><m>1<b>2</b>&lt;x</m></F>"_s));
     TOperateXML document;
     EXPECT_FALSE(document.LoadFromFile(file));
-    EXPECT_EQ(document.ErrorText(), u"'12<x' is not a valid integer value"_s);
+    EXPECT_TRUE(document.ErrorText().endsWith(u"'12<x' 不是有效的整数值"_s))
+        << document.ErrorText().toStdString();
 }
 
-// Files that are not documents at all: nothing is kept, and there is nothing to save into.
+// Files that are not documents at all fail, and the document loaded before stays whole: a
+// save after the failure writes that document, not a half-read one.
 class BrokenFiles : public DocumentFiles, public ::testing::WithParamInterface<QString>
 {
 };
 
-TEST_P(BrokenFiles, FailWithNothingLeft)
+TEST_P(BrokenFiles, FailAndLeaveTheLastDocument)
 {
     const QString file = testData(u"broken/"_s + GetParam());
     ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
     TOperateXML document;
     ASSERT_TRUE(document.LoadFromFile(testData(u"compact.xml"_s)));
-    ASSERT_GT(document.Records().Count(), 0);
+    const std::vector<Rec> before = recordsOf(document);
+    ASSERT_FALSE(before.empty());
 
     EXPECT_FALSE(document.LoadFromFile(file));
-    EXPECT_EQ(document.Records().Count(), 0);
+    EXPECT_EQ(recordsOf(document), before);
     EXPECT_TRUE(document.ErrorText().contains(file)) << document.ErrorText().toStdString();
-    EXPECT_EQ(document.GetValue(u"kyName"_s), QString());
+    EXPECT_EQ(document.GetValue(u"kyName"_s), before.front().value);
 
     const QString out = path(u"out.xml"_s);
-    EXPECT_FALSE(document.SaveToFile(out));
-    EXPECT_FALSE(QFile::exists(out));
+    ASSERT_TRUE(document.SaveToFile(out)) << document.ErrorText().toStdString();
+    TOperateXML again;
+    ASSERT_TRUE(again.LoadFromFile(out)) << again.ErrorText().toStdString();
+    EXPECT_EQ(recordsOf(again), before);
 }
 
 QStringList brokenFiles()
@@ -286,24 +301,51 @@ INSTANTIATE_TEST_SUITE_P(Data, BrokenFiles, ::testing::ValuesIn(brokenFiles()),
                              return name;
                          });
 
-TEST_F(DocumentFiles, MissingFileLeavesNothing)
+TEST_F(DocumentFiles, MissingFileLeavesTheDocumentAsItWas)
 {
     TOperateXML document;
     ASSERT_TRUE(document.LoadFromFile(testData(u"compact.xml"_s)));
+    const std::vector<Rec> before = recordsOf(document);
     const QString missing = path(u"no such file.xml"_s);
     EXPECT_FALSE(document.LoadFromFile(missing));
-    EXPECT_EQ(document.Records().Count(), 0);
-    EXPECT_TRUE(document.ErrorText().contains(missing)) << document.ErrorText().toStdString();
-    EXPECT_FALSE(document.SaveToFile(path(u"out.xml"_s)));
-    EXPECT_FALSE(QFile::exists(path(u"out.xml"_s)));
+    EXPECT_EQ(recordsOf(document), before);
+    EXPECT_EQ(document.ErrorText(),
+              u"无法读取文件 %1：无法打开（No such file or directory）"_s.arg(missing));
 }
 
-TEST_F(DocumentFiles, FolderIsNotAFile)
+// A fresh document that fails its first load has nothing to save into.
+TEST_F(DocumentFiles, FailedFirstLoadLeavesNothingToSave)
 {
     TOperateXML document;
-    EXPECT_FALSE(document.LoadFromFile(path(QString())));
+    EXPECT_FALSE(document.LoadFromFile(path(u"missing.xml"_s)));
     EXPECT_EQ(document.Records().Count(), 0);
-    EXPECT_FALSE(document.ErrorText().isEmpty());
+    const QString out = path(u"out.xml"_s);
+    EXPECT_FALSE(document.SaveToFile(out));
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(document.ErrorText(), u"文件 %1 未写入：没有已加载的文档"_s.arg(out));
+}
+
+// Anything but a regular file is refused without waiting on it (a pipe with no writer
+// would block an ordinary open for ever).
+TEST_F(DocumentFiles, OnlyRegularFilesAreRead)
+{
+    ASSERT_TRUE(QDir(path({})).mkdir(u"folder"_s));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path(u"pipe.xml"_s)).constData(), 0600), 0);
+    const struct
+    {
+        QString file;
+        QString kind;
+    } cases[] = {
+        {path(u"folder"_s), u"文件夹"_s},
+        {path(u"pipe.xml"_s), u"命名管道"_s},
+        {u"/dev/zero"_s, u"字符设备"_s},
+    };
+    for (const auto& c : cases) {
+        TOperateXML document;
+        EXPECT_FALSE(document.LoadFromFile(c.file));
+        EXPECT_EQ(document.ErrorText(),
+                  u"无法读取文件 %1：它不是普通文件，而是%2"_s.arg(c.file, c.kind));
+    }
 }
 
 TEST_F(DocumentFiles, ParseErrorNamesThePlace)
@@ -312,7 +354,7 @@ TEST_F(DocumentFiles, ParseErrorNamesThePlace)
         write(u"bad.xml"_s, "<?xml version=\"1.0\"?>\n<A>\n  <F k=\"a\"><c/><v></c></F>\n</A>\n");
     TOperateXML document;
     EXPECT_FALSE(document.LoadFromFile(file));
-    EXPECT_TRUE(document.ErrorText().contains(u"line 3"_s)) << document.ErrorText().toStdString();
+    EXPECT_TRUE(document.ErrorText().contains(u"第 3 行"_s)) << document.ErrorText().toStdString();
 }
 
 TEST_F(DocumentFiles, PrettyAndCompactFilesGiveTheSameRecords)

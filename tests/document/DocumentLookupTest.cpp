@@ -51,6 +51,7 @@ TEST_F(DocumentLookup, KeysMatchInAnyCaseOfAToZOnly)
         SCOPED_TRACE(c.key.toStdString());
         EXPECT_EQ(FDocument.GetValue(c.key), c.value);
         EXPECT_EQ(FDocument.GetMaxLength(c.key), c.limit);
+        EXPECT_EQ(FDocument.HasKey(c.key), !c.value.isEmpty());
     }
 }
 
@@ -96,15 +97,17 @@ TEST_F(DocumentFiles, EmptyDocumentAnswersNothing)
     EXPECT_EQ(again.Records().Count(), 0);
 }
 
-TEST_F(DocumentFiles, LookupsReachTheRecordsOfAFailedLoad)
+// A failed load reaches none of the failed file's records, and leaves the values set since
+// the last good load where they were.
+TEST_F(DocumentLookup, LookupsAfterAFailedLoadReachTheLastDocument)
 {
-    TOperateXML document;
-    ASSERT_FALSE(document.LoadFromFile(testData(u"partial.xml"_s)));
-    EXPECT_EQ(document.Records().Count(), 3);
-    EXPECT_EQ(document.GetValue(u"a"_s), u"one"_s);
-    EXPECT_EQ(document.GetValue(u"c"_s), u"three"_s); // the faulty record, read to its fault
-    EXPECT_EQ(document.GetMaxLength(u"c"_s), 0);
-    EXPECT_EQ(document.GetValue(u"d"_s), QString());
+    FDocument.SetValue(u"kyName"_s, u"typed"_s);
+    ASSERT_FALSE(FDocument.LoadFromFile(testData(u"partial.xml"_s)));
+    EXPECT_EQ(FDocument.Records().Count(), 5);
+    EXPECT_EQ(FDocument.GetValue(u"kyName"_s), u"typed"_s);
+    EXPECT_EQ(FDocument.GetMaxLength(u"kyName"_s), 50);
+    EXPECT_EQ(FDocument.GetValue(u"a"_s), QString());
+    EXPECT_FALSE(FDocument.HasKey(u"a"_s));
 }
 
 TEST(Document, NewDocumentIsEmpty)

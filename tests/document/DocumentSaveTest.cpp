@@ -172,21 +172,56 @@ TEST_P(DocumentValueChild, ValueComesBackAndPositionsStay)
 INSTANTIATE_TEST_SUITE_P(Kinds, DocumentValueChild, ::testing::ValuesIn(ValueCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DocumentFiles, NulCharactersAreDroppedNotCutAt)
+// A character that XML 1.0 cannot hold (written as "&#11;" it would make the file one that
+// no other reader takes) stops the save before anything is written.
+TEST_F(DocumentFiles, CharactersXmlCannotHoldStopTheSave)
 {
-    const QString file = writeText(u"in.xml"_s, documentXml(u"<F k=\"a\"><c/>text<m>7</m></F>"_s +
+    const struct
+    {
+        QString value;
+        const char* named; // the character in the message
+        int at;            // its place, counted in characters
+    } refused[] = {
+        {u"before"_s + QChar(u'\0') + u"after"_s, "U+0000", 7},
+        {u"a\u0001"_s, "U+0001", 2},
+        {u"\u0008"_s, "U+0008", 1},
+        {u"一行\u000B二行"_s, "U+000B", 3}, // a word processor's manual line break
+        {u"页\u000C"_s, "U+000C", 2},
+        {u"\u000E"_s, "U+000E", 1},
+        {u"x\u001F"_s, "U+001F", 2},
+        {u"\uFFFE"_s, "U+FFFE", 1},
+        {u"\uFFFF"_s, "U+FFFF", 1},
+        {u"\U0001F600"_s + QChar(u'\xD800'), "U+D800", 2}, // half a pair after a whole one
+        {QString(QChar(u'\xDC00')) + u"z"_s, "U+DC00", 1},
+    };
+    const QString file = writeText(u"in.xml"_s, documentXml(recordXml(u"a"_s, {}, u"old"_s, {}) +
                                                             recordXml(u"b"_s, {}, u"old"_s, {})));
+    const QString out = write(u"out.xml"_s, "old content");
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.named);
+        TOperateXML document;
+        ASSERT_TRUE(document.LoadFromFile(file)) << document.ErrorText().toStdString();
+        document.SetValue(u"b"_s, c.value);
+        EXPECT_FALSE(document.SaveToFile(out));
+        EXPECT_EQ(read(out), QByteArray("old content"));
+        EXPECT_EQ(
+            document.ErrorText(),
+            u"文件 %1 未写入：第 2 个记录（“b”）的值的第 %2 个字符 %3 是 XML 文件不能保存的"
+            u"控制字符或非字符"_s.arg(out, QString::number(c.at), QString::fromLatin1(c.named)));
+    }
+    EXPECT_EQ(entries(), (QStringList{u"in.xml"_s, u"out.xml"_s}));
+
+    // Everything else XML 1.0 holds goes out and comes back.
+    const QString allowed = u"\t\n\r \u007F\u0085\u00A0\u2028\u2029\uD7FF\uE000\uFFFD\U0001F600"
+                            u"\U0010FFFF"_s;
     TOperateXML document;
-    ASSERT_TRUE(document.LoadFromFile(file)) << document.ErrorText().toStdString();
-    document.SetValue(u"a"_s, QString(1, QChar(u'\0'))); // the text node must stay
-    document.SetValue(u"b"_s, u"before"_s + QChar(u'\0') + u"after"_s);
-    const QString out = path(u"out.xml"_s);
-    ASSERT_TRUE(document.SaveToFile(out)) << document.ErrorText().toStdString();
+    ASSERT_TRUE(document.LoadFromFile(file));
+    document.SetValue(u"a"_s, allowed);
+    const QString good = path(u"good.xml"_s);
+    ASSERT_TRUE(document.SaveToFile(good)) << document.ErrorText().toStdString();
     TOperateXML again;
-    ASSERT_TRUE(again.LoadFromFile(out)) << again.ErrorText().toStdString();
-    EXPECT_EQ(again.GetValue(u"a"_s), QString());
-    EXPECT_EQ(again.GetMaxLength(u"a"_s), 7);
-    EXPECT_EQ(again.GetValue(u"b"_s), u"beforeafter"_s);
+    ASSERT_TRUE(again.LoadFromFile(good)) << again.ErrorText().toStdString();
+    EXPECT_EQ(again.GetValue(u"a"_s), allowed);
 }
 
 TEST_F(DocumentFiles, RecordsGoToElementsByPositionNotByKey)
@@ -267,21 +302,33 @@ TEST_F(DocumentFiles, SaveOntoAFolderFails)
     EXPECT_EQ(entries(), QStringList{u"folder"_s});
 }
 
-TEST_F(DocumentFiles, RecordWithoutValueNodeStopsTheSave)
+// Loaded A, failed to load a broken B: a save writes A's document with the values set,
+// never B's nodes or the records read before B's fault.
+TEST_F(DocumentFiles, FailedLoadKeepsTheLastDocumentForTheNextSave)
 {
-    // The load fails on the second record, which has a caption only; its record is kept, and
-    // a save then finds no value node for it.
-    const QString file = writeText(
-        u"in.xml"_s, documentXml(recordXml(u"a"_s, {}, u"1"_s, {}) + u"<F k=\"b\"><c/></F>"_s));
+    const QString a = writeText(
+        u"a.xml"_s, documentXml(recordXml(u"kyName"_s, u"名称"_s, u"A 的课题"_s, u"50"_s) +
+                                recordXml(u"lawMan"_s, u"法人"_s, u"甲"_s, u"20"_s)));
+    const QString b = writeText(
+        u"b.xml"_s, documentXml(recordXml(u"kyName"_s, u"B 名称"_s, u"B 的课题"_s, u"9"_s) +
+                                u"<F k=\"lawMan\"><c/><v>乙</v></F>"_s));
     TOperateXML document;
-    ASSERT_FALSE(document.LoadFromFile(file));
-    ASSERT_EQ(document.Records().Count(), 2);
-    const QString out = write(u"out.xml"_s, "old content");
-    EXPECT_FALSE(document.SaveToFile(out));
-    EXPECT_EQ(read(out), QByteArray("old content"));
-    EXPECT_TRUE(document.ErrorText().contains(u"record element 2"_s))
+    ASSERT_TRUE(document.LoadFromFile(a));
+    document.SetValue(u"kyName"_s, u"改过的课题"_s);
+    ASSERT_FALSE(document.LoadFromFile(b));
+    EXPECT_TRUE(document.ErrorText().contains(b)) << document.ErrorText().toStdString();
+    EXPECT_TRUE(document.ErrorText().contains(u"第 2 个记录元素（“lawMan”）只有 2 个子节点"_s))
         << document.ErrorText().toStdString();
-    EXPECT_EQ(entries(), (QStringList{u"in.xml"_s, u"out.xml"_s}));
+
+    ASSERT_TRUE(document.SaveToFile(a)) << document.ErrorText().toStdString();
+    TOperateXML again;
+    ASSERT_TRUE(again.LoadFromFile(a)) << again.ErrorText().toStdString();
+    ASSERT_EQ(again.Records().Count(), 2);
+    EXPECT_EQ(again.Records().Items(0).Extra, u"名称"_s);
+    EXPECT_EQ(again.GetValue(u"kyName"_s), u"改过的课题"_s);
+    EXPECT_EQ(again.GetMaxLength(u"kyName"_s), 50);
+    EXPECT_EQ(again.GetValue(u"lawMan"_s), u"甲"_s);
+    EXPECT_EQ(again.GetMaxLength(u"lawMan"_s), 20);
 }
 
 // Saves while files may grow to at most limit bytes, as on a nearly full disk.

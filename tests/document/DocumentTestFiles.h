@@ -3,28 +3,51 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include "QtPrinters.h"
+#include "StrictXml.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 
-// A fresh folder for each test, and the few file operations the tests need.
+// A fresh folder for each test, and the few file operations the tests need. Every file
+// that is left in the folder other than as the test wrote it was written by the document,
+// and must read as well-formed XML to a second, strict reader.
 class DocumentFiles : public ::testing::Test
 {
 protected:
+    void TearDown() override
+    {
+        for (const QString& name : entries()) {
+            const QString file = path(name);
+            if (!QFileInfo(file).isFile())
+                continue;
+            const QByteArray bytes = read(file);
+            const auto input = FInputs.find(name);
+            if (input != FInputs.end() && input->second == bytes)
+                continue;
+            const strictxml::Reading reading = strictxml::read(bytes);
+            EXPECT_TRUE(reading.ok)
+                << "a second reader refuses " << name.toStdString() << ": " << reading.error;
+        }
+    }
+
     QString path(const QString& name) const { return FDir.filePath(name); }
 
-    QString write(const QString& name, const QByteArray& bytes) const
+    QString write(const QString& name, const QByteArray& bytes)
     {
         const QString file = path(name);
         QFile out(file);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly)) << file.toStdString();
         EXPECT_EQ(out.write(bytes), bytes.size());
+        FInputs[name] = bytes;
         return file;
     }
 
@@ -53,6 +76,7 @@ protected:
 
 private:
     QTemporaryDir FDir;
+    std::map<QString, QByteArray> FInputs; // what write() put there
 };
 
 inline QString testData(const QString& name)

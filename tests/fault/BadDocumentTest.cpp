@@ -6,10 +6,13 @@
 #include "document/UnitXML.h"
 
 #include <QDirIterator>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace faultfiles;
 using namespace std::chrono_literals;
@@ -82,6 +85,18 @@ protected:
         const ChildResult result =
             dump({file, QStringLiteral("--set"), pair, QStringLiteral("--save"), out});
         EXPECT_TRUE(result.exitedWith(0)) << result.describe();
+        expectStrictlyWellFormed(out);
+    }
+
+    // What quelt-dump wrote must be well-formed XML to another reader, in its encoding.
+    static void expectStrictlyWellFormed(const QString& file)
+    {
+        const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+        ASSERT_FALSE(xmllint.isEmpty()) << "xmllint is missing (libxml2-utils)";
+        const ChildResult lint =
+            runChild({xmllint, QStringLiteral("--noout"), QStringLiteral("--nonet"),
+                      QStringLiteral("--huge"), file});
+        EXPECT_TRUE(lint.exitedWith(0)) << lint.describe();
     }
 
 private:
@@ -206,6 +221,56 @@ TEST_F(BadDocument, ARecordWithTenThousandAttributes)
     EXPECT_TRUE(saved.contains(attributes)) << "the attributes were not written back as read";
 }
 
+// Whatever is not a regular file is refused at once: opening a pipe that has no writer, or
+// reading a device that never ends, must not hang the program.
+TEST_F(BadDocument, PipesAndDevicesAreRefusedWithoutWaiting)
+{
+    const QString pipe = path(QStringLiteral("pipe.xml"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct
+    {
+        QString file;
+        QString kind;
+    } cases[] = {
+        {pipe, QStringLiteral("命名管道")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("字符设备")},
+        {path(QString()), QStringLiteral("文件夹")},
+    };
+    for (const auto& c : cases) {
+        for (const QStringList& more : {QStringList(), QStringList{u"--get"_qs, u"kyName"_qs}}) {
+            const ChildResult result = dump(QStringList{c.file} + more, 20s);
+            EXPECT_TRUE(result.exitedWith(1)) << result.describe();
+            EXPECT_EQ(
+                QString::fromUtf8(result.err),
+                QStringLiteral("无法读取文件 %1：它不是普通文件，而是%2\n").arg(c.file, c.kind));
+        }
+    }
+}
+
+// Entities that grow without end (nested, or one large entity used many times) end the load
+// quickly, with a message and without taking much memory.
+TEST_F(BadDocument, EntityBombsEndQuicklyInWords)
+{
+    QByteArray laughs = "<!DOCTYPE A [<!ENTITY l0 \"" + QStringLiteral("哈").toUtf8() + "\">";
+    for (int i = 1; i < 12; ++i)
+        laughs += "<!ENTITY l" + QByteArray::number(i) + " \"" +
+                  ("&l" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
+    laughs += "]><A><F k=\"a\"><c/><v>&l11;</v><m/></F></A>";
+    const QByteArray big = QByteArray("x").repeated(4 * 1024 * 1024);
+    const QByteArray quadratic = "<!DOCTYPE A [<!ENTITY big \"" + big +
+                                 "\">]><A><F k=\"&big;\"><c/><v>" +
+                                 QByteArray("&big;").repeated(100000) + "</v><m/></F></A>";
+    for (const QByteArray& bomb : {laughs, quadratic}) {
+        const QString file = write(QStringLiteral("bomb.xml"), bomb);
+        const ChildResult result = dump({file, u"--get"_qs, u"a"_qs}, 20s);
+        EXPECT_TRUE(result.exitedWith(1)) << result.describe();
+        EXPECT_TRUE(
+            QString::fromUtf8(result.err).startsWith(u"文件 %1 不是格式正确的 XML"_qs.arg(file)))
+            << result.describe();
+        EXPECT_LT(result.elapsed.count(), 10.0);
+    }
+}
+
 // The small broken files: those under invalid/ must fail in words, those under loads/
 // must load and come back the same after a save.
 QStringList fixtures(const QString& folder)
@@ -261,6 +326,7 @@ TEST_P(OddFixture, LoadsAndComesBackTheSame)
     const ChildResult after = dump({out}, 30s);
     ASSERT_TRUE(after.exitedWith(0)) << after.describe();
     EXPECT_EQ(after.out, before.out);
+    expectStrictlyWellFormed(out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, OddFixture, ::testing::ValuesIn(fixtures(u"loads"_qs)),
@@ -313,8 +379,13 @@ TEST_F(BadDocument, RandomlyDamagedTemplatesLoadOrFailInWords)
             continue;
         }
         ++loaded;
-        ASSERT_TRUE(document.SaveToFile(out))
-            << "case " << n << ": " << document.ErrorText().toStdString();
+        if (!document.SaveToFile(out)) {
+            // Damage can put a character that GB2312 lacks into a name or a comment, where
+            // no reference can stand: that alone may stop the save, and says so.
+            ASSERT_TRUE(document.ErrorText().contains(u"无法以 GB2312 编码写在"_qs))
+                << "case " << n << ": " << document.ErrorText().toStdString();
+            continue;
+        }
         TOperateXML again;
         ASSERT_TRUE(again.LoadFromFile(out))
             << "case " << n << ": " << again.ErrorText().toStdString();

@@ -7,7 +7,7 @@
 #include "FaultFiles.h"
 #include "FilledForm.h"
 #include "ScriptedDialogs.h"
-#include "WellFormed.h"
+#include "SecondReader.h"
 #include "application/SavePaths.h"
 #include "base/PlainFile.h"
 #include "listfile/UnitListFile.h"

@@ -46,6 +46,13 @@ QString everyCharacter()
     return all;
 }
 
+// A name as a value XML can hold: without the control characters a file name may have.
+QString xmlValueOf(QString name)
+{
+    name.removeIf([](QChar c) { return c < u' ' && c != u'\t' && c != u'\n' && c != u'\r'; });
+    return name;
+}
+
 // The characters cut into names that fit the 255 bytes of a file name, a suffix and all.
 QStringList namesOfEveryCharacter(const QString& suffix)
 {
@@ -110,12 +117,12 @@ TEST_F(HostileNames, SaveTargetsKeepEveryCharacter)
 
         TOperateXML document;
         ASSERT_TRUE(document.LoadFromFile(templateFile));
-        document.SetValue(QStringLiteral("kyName"), name);
+        document.SetValue(QStringLiteral("kyName"), xmlValueOf(name));
         ASSERT_TRUE(document.SaveToFile(target.FileName)) << document.ErrorText().toStdString();
         EXPECT_TRUE(entries(target.Folder).contains(file));
         TOperateXML back;
         ASSERT_TRUE(back.LoadFromFile(target.FileName)) << back.ErrorText().toStdString();
-        EXPECT_EQ(back.GetValue(QStringLiteral("kyName")), name);
+        EXPECT_EQ(back.GetValue(QStringLiteral("kyName")), xmlValueOf(name));
     }
 }
 

@@ -1,6 +1,8 @@
 // libFuzzer target for the field-record document: any bytes go through LoadFromFile. A
 // document that loads is saved and loaded again, and must give the same records: a save
 // that writes what cannot be read back, or reads back differently, is a fault like a crash.
+// So is a saved file that a second, strict reader refuses in its declared encoding.
+#include "StrictXml.h"
 #include "document/UnitXML.h"
 
 #include <QByteArray>
@@ -92,6 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (document.ErrorText().isEmpty())
             fault("a failed save left no message", document);
         return 0;
+    }
+    QFile written(saved);
+    if (!written.open(QIODevice::ReadOnly))
+        std::abort();
+    const strictxml::Reading strict = strictxml::read(written.readAll());
+    if (!strict.ok && !strict.unsupportedEncoding) {
+        std::fprintf(stderr, "a strict reader refuses the saved document: %s\n",
+                     strict.error.c_str());
+        std::abort();
     }
     TOperateXML again;
     if (!again.LoadFromFile(saved))

@@ -265,6 +265,7 @@ TEST(ResizeBeforeShow, TheFirstPaintAlreadyShowsTheLayoutForTheOpeningWidth)
 {
     QTemporaryDir folder;
     TfrmQuelt::SetApplicationFolder(folder.path());
+    ScriptedDialogs dialogs; // start-up warns that the folder holds no template
     TfrmQuelt form;
     // Nothing runs before the sheet is there, and creating the window lays out nothing
     // of the right half yet.

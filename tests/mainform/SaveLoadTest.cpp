@@ -3,7 +3,7 @@
 #include "SheetWindow.h"
 
 #include "QtPrinters.h"
-#include "WellFormed.h"
+#include "SecondReader.h"
 #include "application/SavePaths.h"
 #include "base/MessageText.h"
 #include "base/PlainFile.h"
@@ -491,9 +491,12 @@ TEST_F(SaveLoadTest, FailedCopyIsNamedAndSaveGoesOn)
 
 TEST_F(SaveLoadTest, NoRecordsIsRefused)
 {
-    // A window started without its template has nothing to save into.
+    // A window started without its template has nothing to save into; start-up said so.
     ASSERT_TRUE(QFile::remove(app("Quelt.xml")));
+    dialogs.messages.clear();
     reopen();
+    EXPECT_TRUE(onlyMessage().text.contains(app("Quelt.xml"))) << onlyMessage().text.toStdString();
+    dialogs.messages.clear();
     fillForm();
     QTest::mouseClick(form->tbnSave, Qt::LeftButton);
     EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);

@@ -101,10 +101,23 @@ TEST_F(Startup, TemplateGivesTheLimitsAndTheFormStartsEmpty)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(Startup, WithoutTemplateTheWindowOpensSilentlyWithoutLimits)
+// A missing template is said at start-up, naming where it was looked for; the window opens
+// all the same, without limits.
+TEST_F(Startup, WithoutTemplateStartUpWarnsAndTheWindowOpensWithoutLimits)
 {
     open();
-    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const Dialogs::Message& told = dialogs.messages.front();
+    EXPECT_EQ(told.caption, u"提示"_s);
+    EXPECT_EQ(told.icon, Dialogs::Icon::Warning);
+    QStringList places;
+    for (const QString& place : TfrmQuelt::TemplatePlaces())
+        places << place;
+    ASSERT_GE(places.size(), 2); // beside the program, then the data folders
+    EXPECT_EQ(told.text, u"模板文件未能读入，课题申报信息将无法保存：\n无法读取文件 %1：无法打开"
+                         u"（No such file or directory）\n查找过的位置：\n  "_s.arg(
+                             TfrmQuelt::TemplateFile()) +
+                             places.join(u"\n  "_s));
     ASSERT_NE(form->FXML, nullptr);
     EXPECT_EQ(form->FXML->Records().Count(), 0);
     for (const auto& [name, limit] : kTemplateLimits)
@@ -123,13 +136,91 @@ TEST_F(Startup, WithoutTemplateTheWindowOpensSilentlyWithoutLimits)
     EXPECT_EQ(form->edtKtmc->text(), longName);
 }
 
-TEST_F(Startup, MalformedTemplateOpensTheWindowAllTheSame)
+// A template that fails, at its start or part-way, is told at start-up with the file and
+// the place; nothing of it is kept (a half-read document would be saved as a success), and
+// Save refuses in words without asking for a name or writing anything.
+TEST_F(Startup, BrokenTemplateIsToldAtStartUpAndSaveRefuses)
 {
-    writeTemplate(u"<?xml version=\"1.0\" encoding=\"GB2312\"?><root><r k=\"kyName\">"_s);
+    const struct
+    {
+        const char* name;
+        QString xml;
+        QString where; // in the start-up warning
+    } cases[] = {
+        {"NotWellFormed", u"<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<root><r k=\"kyName\">"_s,
+         u"不是格式正确的 XML：第 2 行"_s},
+        {"RecordLacksItsLimit", uR"(<?xml version="1.0" encoding="GB2312"?>
+<Application>
+  <Field key="kyName"><Caption>课题名称</Caption><Value/><MaxLength>50</MaxLength></Field>
+  <Field key="declareDept"><Caption>申报单位</Caption><Value/><MaxLength>50</MaxLength></Field>
+  <Field key="lawMan"><Caption>法定代表人</Caption><Value/></Field>
+</Application>
+)"_s,
+         u"的第 3 个记录元素（“lawMan”）只有 2 个子节点，需要三个"_s},
+        {"LimitIsNoNumber", uR"(<?xml version="1.0" encoding="GB2312"?>
+<Application>
+  <Field key="kyName"><Caption>课题名称</Caption><Value/><MaxLength>50</MaxLength></Field>
+  <Field key="lawMan"><Caption>法定代表人</Caption><Value/><MaxLength>五十</MaxLength></Field>
+</Application>
+)"_s,
+         u"的第 2 个记录元素（“lawMan”）的长度限制无效：'五十' 不是有效的整数值"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTemplate(c.xml);
+        dialogs.messages.clear();
+        open();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages.front().icon, Dialogs::Icon::Warning);
+        const QString told = dialogs.messages.front().text;
+        EXPECT_TRUE(told.startsWith(u"模板文件未能读入，课题申报信息将无法保存：\n文件 %1"_s.arg(
+            TfrmQuelt::TemplateFile())))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(c.where)) << told.toStdString();
+        EXPECT_EQ(form->FXML->Records().Count(), 0);
+        EXPECT_EQ(form->edtKtmc->MaxLength(), 0); // no limit from the half that was read
+        EXPECT_EQ(form->cbktlb2->ItemCount(), 12);
+
+        form->edtKtmc->setText(u"太湖治理"_s);
+        dialogs.messages.clear();
+        QTest::mouseClick(form->tbnSave, Qt::LeftButton);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages.front().icon, Dialogs::Icon::Warning);
+        EXPECT_EQ(dialogs.messages.front().text,
+                  u"课题申报信息无法保存，未写入任何文件：模板文件 %1 未能读入或不含任何字段记录。"
+                  u"请检查模板文件后重新启动程序。"_s.arg(TfrmQuelt::TemplateFile()));
+        EXPECT_TRUE(dialogs.saveRequests.empty());
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{u"Quelt.xml"_s});
+        form.reset();
+    }
+}
+
+// A template that lacks keys of the form loads, and the keys whose values no save would
+// keep are named once, at start-up.
+TEST_F(Startup, TemplateLackingKeysNamesThemOnceAtStartUp)
+{
+    writeTemplate(uR"(<?xml version="1.0" encoding="GB2312"?>
+<Application>
+  <Field key="kyName"><Caption>课题名称</Caption><Value/><MaxLength>50</MaxLength></Field>
+  <Field key="ATTACH"><Caption>附件</Caption><Value/><MaxLength/></Field>
+</Application>
+)"_s);
     open();
-    EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(form->edtKtmc->MaxLength(), 0);
-    EXPECT_EQ(form->cbktlb2->ItemCount(), 12);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages.front().icon, Dialogs::Icon::Warning);
+    EXPECT_EQ(dialogs.messages.front().text,
+              u"模板文件 %1 中没有以下字段的记录，保存时这些字段的内容不会写入文件：\n"
+              u"kySort1（课题类别）、kySort2（课题子类别）、Place（地区）、itemLevel（项目级别）、"
+              u"declareDept（申报单位）、lawMan（法定代表人）、lawManTel（法定代表人电话）、"
+              u"unitAdd（单位地址）、unitPost（邮编）、kyPrincipal（课题负责人）、"
+              u"chargeDept（主管部门）、priMantitle（职称）、priHeadship（职务）、"
+              u"devotion（总投入）、applyOutlay（申请经费）、priPhone（电话）、"
+              u"priEmail（电子邮箱）、fillTime（填报日期）、itemInvContent（项目研究内容）、"
+              u"referFruit（提交成果）、selffina（自筹经费）、cellphone（手机）、"
+              u"schoolrecord（学历）"_s.arg(TfrmQuelt::TemplateFile()));
+    EXPECT_EQ(form->FXML->Records().Count(), 2);
+    EXPECT_EQ(form->edtKtmc->MaxLength(), 50);
 }
 
 // Keys match whatever the case of A-Z; the first of two equal keys counts; an empty

@@ -42,6 +42,18 @@ QString data(const QString& name)
     return QStringLiteral(QUELT_DOCUMENT_TEST_DATA "/") + name;
 }
 
+// A file quelt-dump wrote must be well-formed XML to another reader, in its declared encoding.
+void expectStrictlyWellFormed(const QString& file)
+{
+    QProcess xmllint;
+    xmllint.start(u"xmllint"_s, {u"--noout"_s, u"--nonet"_s, u"--huge"_s, file});
+    ASSERT_TRUE(xmllint.waitForFinished(60000)) << "xmllint did not run";
+    EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
+}
+
+const QByteArray PartialError = "文件 " + data(u"partial.xml"_s).toUtf8() +
+                                " 的第 3 个记录元素（“c”）的长度限制无效：'abc' 不是有效的整数值\n";
+
 class QueltDump : public ::testing::Test
 {
 protected:
@@ -100,14 +112,12 @@ TEST_F(QueltDump, OutputIsUTF8WhateverTheLocale)
     EXPECT_TRUE(c.out.contains("\xE8\xAF\xBE")); // 课 in UTF-8
 }
 
-TEST_F(QueltDump, FailedLoadPrintsTheRecordsBuiltAndTheError)
+TEST_F(QueltDump, FailedLoadPrintsOnlyTheError)
 {
     const DumpRun run = runDump({data(u"partial.xml"_s)});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, QByteArray("a\tfirst\tone\t1\n"
-                                  "b\tsecond\ttwo\t0\n"
-                                  "c\tthird\tthree\t0\n"));
-    EXPECT_EQ(run.err, QByteArray("'abc' is not a valid integer value\n"));
+    EXPECT_EQ(run.out, QByteArray());
+    EXPECT_EQ(run.err, PartialError);
 }
 
 TEST_F(QueltDump, MissingFileFails)
@@ -149,16 +159,16 @@ TEST_F(QueltDump, GetAfterAFailedLoadPrintsOnlyTheError)
     const DumpRun run = runDump({data(u"partial.xml"_s), u"--get"_s, u"a"_s});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, QByteArray());
-    EXPECT_EQ(run.err, QByteArray("'abc' is not a valid integer value\n"));
+    EXPECT_EQ(run.err, PartialError);
 }
 
 TEST_F(QueltDump, SetAndSaveWritesTheValues)
 {
     const QString out = path(u"out.xml"_s);
-    const DumpRun run = runDump(
-        {data(u"gb2312-values.xml"_s), u"--set"_s, u"kyName=新\\t名\\\\称"_s, u"--set"_s,
-         u"declareDept=a=b"_s, u"--set"_s, u"itemInvContent=x\\r\\ny\\n\U0001F600"_s, u"--set"_s,
-         u"KYNAME=最后"_s, u"--set"_s, u"nosuchkey=ignored"_s, u"--save"_s, out});
+    const DumpRun run =
+        runDump({data(u"gb2312-values.xml"_s), u"--set"_s, u"kyName=新\\t名\\\\称"_s, u"--set"_s,
+                 u"declareDept=a=b"_s, u"--set"_s, u"itemInvContent=x\\r\\ny\\n\U0001F600"_s,
+                 u"--set"_s, u"KYNAME=最后"_s, u"--save"_s, out});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QByteArray());
     EXPECT_EQ(run.err, QByteArray());
@@ -169,6 +179,7 @@ TEST_F(QueltDump, SetAndSaveWritesTheValues)
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"GB2312\"?>"));
     EXPECT_TRUE(bytes.contains("&#x1F600;"));
+    expectStrictlyWellFormed(out);
 
     const DumpRun dump = runDump({out});
     EXPECT_EQ(dump.exitCode, 0);
@@ -184,6 +195,22 @@ TEST_F(QueltDump, SaveWithoutSetWritesTheDocumentAgain)
     const DumpRun run = runDump({data(u"gb2312-values.xml"_s), u"--save"_s, out});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(runDump({out}).out, runDump({data(u"gb2312-values.xml"_s)}).out);
+    expectStrictlyWellFormed(out);
+}
+
+// A value for a key the file has no record of would go nowhere: nothing is written.
+TEST_F(QueltDump, SetOfAKeyWithoutARecordIsAnError)
+{
+    const QString out = path(u"out.xml"_s);
+    const DumpRun run = runDump({data(u"gb2312-values.xml"_s), u"--set"_s, u"kyName=x"_s,
+                                 u"--set"_s, u"noSuchKey=VALUE"_s, u"--save"_s, out});
+    EXPECT_EQ(run.exitCode, 64);
+    EXPECT_EQ(run.out, QByteArray());
+    EXPECT_TRUE(QString::fromUtf8(run.err).startsWith(
+        u"quelt-dump：文件 %1 中没有键为“noSuchKey”的记录，%2 未写入\n"_s.arg(
+            data(u"gb2312-values.xml"_s), out)))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 TEST_F(QueltDump, FailedSaveExitsWithTwo)
@@ -201,7 +228,7 @@ TEST_F(QueltDump, FailedLoadSavesNothing)
     const QString out = path(u"out.xml"_s);
     const DumpRun run = runDump({data(u"partial.xml"_s), u"--set"_s, u"a=x"_s, u"--save"_s, out});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, QByteArray("'abc' is not a valid integer value\n"));
+    EXPECT_EQ(run.err, PartialError);
     EXPECT_FALSE(QFile::exists(out));
 }
 
@@ -213,6 +240,7 @@ TEST_F(QueltDump, FileNamesOutsideASCII)
         runDump({path(u"申报 书.xml"_s), u"--set"_s, u"kyName=x"_s, u"--save"_s, out}).exitCode, 0);
     EXPECT_TRUE(QFile::exists(out));
     EXPECT_EQ(runDump({out, u"--get"_s, u"kyName"_s}).out, QByteArray("x\t50\n"));
+    expectStrictlyWellFormed(out);
 }
 
 TEST_F(QueltDump, HelpExitsWithZero)
@@ -220,7 +248,7 @@ TEST_F(QueltDump, HelpExitsWithZero)
     for (const QString& flag : {u"--help"_s, u"-h"_s}) {
         const DumpRun run = runDump({flag});
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_TRUE(run.out.startsWith("usage: quelt-dump FILE\n")) << run.out.toStdString();
+        EXPECT_TRUE(run.out.startsWith("用法：quelt-dump FILE\n")) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains("--get")) << run.out.toStdString();
         EXPECT_EQ(run.err, QByteArray());
     }
@@ -250,7 +278,8 @@ TEST_F(QueltDump, WrongArgumentsExitWith64)
         const DumpRun run = runDump(arguments);
         EXPECT_EQ(run.exitCode, 64);
         EXPECT_EQ(run.out, QByteArray());
-        EXPECT_TRUE(run.err.contains("usage: quelt-dump")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith("quelt-dump："));
+        EXPECT_TRUE(run.err.contains("用法：quelt-dump")) << run.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(out));
 }
