@@ -111,7 +111,7 @@ bool TfrmQuelt::AddAttachRow(const QString& text)
         if (!anchorEdit || !anchorButton)
             throw EQueltError(QStringLiteral("找不到附件行 %1。").arg(FAttachRow - 1));
 
-        // Owned by the window, shown on the panel.
+        // Created with the window as parent, then moved onto the panel, which owns them.
         auto* edit = new TFlatEdit(this);
         auto* button = new TdxButton(this);
         edit->setParent(FlatPanel1);
