@@ -15,15 +15,15 @@
 //   attach-bench [SIZE_MB [RUNS]]     defaults: 300 MB per file, 5 runs each
 #include "BenchSupport.h"
 
-#include "Buttons.h"
-#include "Combos.h"
-#include "DateTimePicker.h"
-#include "FlatEdit.h"
-#include "Fonts.h"
-#include "Memos.h"
-#include "Panels.h"
 #include "ScriptedDialogs.h"
-#include "UnitMain.h"
+#include "fonts/Fonts.h"
+#include "mainform/UnitMain.h"
+#include "platform/Buttons.h"
+#include "platform/Combos.h"
+#include "platform/DateTimePicker.h"
+#include "platform/FlatEdit.h"
+#include "platform/Memos.h"
+#include "platform/Panels.h"
 
 #include <QApplication>
 #include <QDate>

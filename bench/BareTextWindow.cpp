@@ -2,7 +2,7 @@
 // each of the two faces the form uses ("宋体" for the sheet, "楷体_GB2312" for the title),
 // set up as the program sets them up. It shows what drawing Chinese text costs at all:
 // fontconfig, two CJK faces and their glyphs.
-#include "Fonts.h"
+#include "fonts/Fonts.h"
 
 #include <QApplication>
 #include <QLabel>

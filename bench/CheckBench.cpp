@@ -22,8 +22,8 @@
 #include "Report.h"
 #include "Template.h"
 
-#include "UnitXML.h"
-#include "XmlEncoding.h"
+#include "document/UnitXML.h"
+#include "document/XmlEncoding.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -14,9 +14,9 @@
 //   document-bench [google-benchmark flags]
 #include "BenchSupport.h"
 
-#include "UnitXML.h"
-#include "WellFormed.h"
-#include "WholeWrite.h"
+#include "base/WholeWrite.h"
+#include "document/UnitXML.h"
+#include "document/WellFormed.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -10,8 +10,8 @@
 //   typing-bench [google-benchmark flags]
 #include "BenchSupport.h"
 
-#include "Fonts.h"
-#include "Memos.h"
+#include "fonts/Fonts.h"
+#include "platform/Memos.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

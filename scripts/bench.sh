@@ -2,11 +2,13 @@
 # Installs what is missing, builds the benchmarks into build-bench/ and runs them all; prints
 # one table: each figure of the program next to its floor, measured in the same run.
 # The full output of every benchmark goes to build-bench/bench-log.txt.
+# Usage: scripts/bench.sh [--build-only]   (--build-only: build them, run nothing; for CI)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh libbenchmark-dev libxdamage-dev
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUELT_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)"
+[ "${1:-}" = "--build-only" ] && exit 0
 # Start-up is measured on the program as installed (template in share/quelt).
 rm -rf build-bench/install
 cmake --install build-bench --prefix "$PWD/build-bench/install" >/dev/null

@@ -1,8 +1,8 @@
 // quelt-dump: the command-line view of a field-record file.
 
-#include "Application.h"
-#include "PaperForm.h"
-#include "UnitXML.h"
+#include "application/Application.h"
+#include "document/UnitXML.h"
+#include "print/PaperForm.h"
 
 #include <QByteArray>
 #include <QFile>

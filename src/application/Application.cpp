@@ -1,10 +1,10 @@
-#include "Application.h"
+#include "application/Application.h"
 
-#include "AttachValue.h"
-#include "CodedValues.h"
-#include "Errors.h"
-#include "TextRules.h"
-#include "UnitXML.h"
+#include "application/AttachValue.h"
+#include "application/CodedValues.h"
+#include "base/Errors.h"
+#include "base/TextRules.h"
+#include "document/UnitXML.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldTable.h"
+#include "application/FieldTable.h"
 
 #include <QDate>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "FieldTable.h"
+#include "application/FieldTable.h"
 
-#include "Errors.h"
+#include "base/Errors.h"
 
 #include <array>
 

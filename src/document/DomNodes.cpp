@@ -1,4 +1,4 @@
-#include "DomNodes.h"
+#include "document/DomNodes.h"
 
 #include <string>
 #include <string_view>

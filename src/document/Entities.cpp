@@ -1,6 +1,6 @@
-#include "Entities.h"
+#include "document/Entities.h"
 
-#include "MessageText.h"
+#include "base/MessageText.h"
 
 #include <unordered_map>
 #include <unordered_set>

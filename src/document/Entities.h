@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WellFormed.h"
+#include "document/WellFormed.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
-#include "UnitXML.h"
+#include "document/UnitXML.h"
 
-#include "DomNodes.h"
-#include "Entities.h"
-#include "MessageText.h"
-#include "RegularFile.h"
-#include "WellFormed.h"
-#include "WholeWrite.h"
-#include "XmlEncoding.h"
+#include "base/MessageText.h"
+#include "base/PlainFile.h"
+#include "base/WholeWrite.h"
+#include "document/DomNodes.h"
+#include "document/Entities.h"
+#include "document/WellFormed.h"
+#include "document/XmlEncoding.h"
 
 #include <QHash>
 #include <QSaveFile>
@@ -254,7 +254,7 @@ bool TOperateXML::load(const QString& fileName, Document& d, TXMLRecords& record
     const QString shown = QuoteForMessage(fileName);
     QByteArray bytes;
     QString reason;
-    if (!ReadRegularFile(fileName, &bytes, &reason)) {
+    if (!plainfile::readWhole(fileName, &bytes, &reason)) {
         *error = QStringLiteral("无法读取文件 %1：%2").arg(shown, reason);
         return false;
     }

@@ -1,6 +1,6 @@
-#include "WellFormed.h"
+#include "document/WellFormed.h"
 
-#include "MessageText.h"
+#include "base/MessageText.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/entities.h>

@@ -1,4 +1,4 @@
-#include "XmlEncoding.h"
+#include "document/XmlEncoding.h"
 
 #include <QHash>
 #include <QStringDecoder>

@@ -1,10 +1,10 @@
-#include "SavedFileList.h"
+#include "listfile/SavedFileList.h"
 
-#include "Errors.h"
-#include "MessageText.h"
-#include "PlainFile.h"
-#include "TextRules.h"
-#include "WholeWrite.h"
+#include "base/Errors.h"
+#include "base/MessageText.h"
+#include "base/PlainFile.h"
+#include "base/TextRules.h"
+#include "base/WholeWrite.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
-#include "UnitListFile.h"
+#include "listfile/UnitListFile.h"
 
-#include "Buttons.h"
-#include "Dialogs.h"
-#include "SavedFileList.h"
-#include "Shape.h"
-#include "TextRules.h"
-#include "Views.h"
+#include "base/TextRules.h"
+#include "listfile/SavedFileList.h"
+#include "platform/Buttons.h"
+#include "platform/Dialogs.h"
+#include "platform/Shape.h"
+#include "platform/Views.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,23 +1,23 @@
 // Attachment rows: adding rows, choosing a file for a row, copying attachments on save.
-#include "UnitMain.h"
+#include "mainform/UnitMain.h"
 
-#include "AttachValue.h"
-#include "Dialogs.h"
-#include "Errors.h"
-#include "FileCopy.h"
-#include "MessageText.h"
-#include "PlainFile.h"
-#include "TextRules.h"
+#include "application/AttachValue.h"
+#include "base/Errors.h"
+#include "base/FileCopy.h"
+#include "base/MessageText.h"
+#include "base/PlainFile.h"
+#include "base/TextRules.h"
+#include "platform/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
-#include "Buttons.h"
-#include "Combos.h"
-#include "FlatEdit.h"
-#include "Panels.h"
-#include "ScrollBox.h"
+#include "platform/Buttons.h"
+#include "platform/Combos.h"
+#include "platform/FlatEdit.h"
+#include "platform/Panels.h"
+#include "platform/ScrollBox.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ bool TfrmQuelt::AddAttachRow(const QString& text)
         if (!anchorEdit || !anchorButton)
             throw EQueltError(QStringLiteral("找不到附件行 %1。").arg(FAttachRow - 1));
 
-        // Owned by the window, shown on the panel.
+        // Created with the window as parent, then moved onto the panel, which owns them.
         auto* edit = new TFlatEdit(this);
         auto* button = new TdxButton(this);
         edit->setParent(FlatPanel1);

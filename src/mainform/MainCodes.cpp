@@ -1,11 +1,11 @@
 // The coded lists: their contents, the category cascade, and the stored codes.
-#include "UnitMain.h"
+#include "mainform/UnitMain.h"
 
-#include "CodedValues.h"
-#include "Combos.h"
-#include "DateTimePicker.h"
-#include "Dialogs.h"
-#include "Errors.h"
+#include "application/CodedValues.h"
+#include "base/Errors.h"
+#include "platform/Combos.h"
+#include "platform/DateTimePicker.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // The window's frame: toolbar, title, start-up and the two plain commands.
-#include "UnitMain.h"
+#include "mainform/UnitMain.h"
 
-#include "Combos.h"
-#include "DateTimePicker.h"
-#include "Dialogs.h"
-#include "FieldTable.h"
-#include "FlatEdit.h"
-#include "Memos.h"
-#include "MessageText.h"
-#include "Panels.h"
-#include "ProgramFiles.h"
-#include "ScrollBox.h"
-#include "UnitXML.h"
+#include "application/FieldTable.h"
+#include "application/ProgramFiles.h"
+#include "base/MessageText.h"
+#include "document/UnitXML.h"
+#include "platform/Combos.h"
+#include "platform/DateTimePicker.h"
+#include "platform/Dialogs.h"
+#include "platform/FlatEdit.h"
+#include "platform/Memos.h"
+#include "platform/Panels.h"
+#include "platform/ScrollBox.h"
 
 #include <QApplication>
 #include <QComboBox>

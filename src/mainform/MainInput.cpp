@@ -1,11 +1,11 @@
 // Input rules of the entry sheet: the key filters of the amount and postcode fields and
 // the exit rules of the amount fields.
-#include "UnitMain.h"
+#include "mainform/UnitMain.h"
 
-#include "Amounts.h"
-#include "Dialogs.h"
-#include "Errors.h"
-#include "FlatEdit.h"
+#include "application/Amounts.h"
+#include "base/Errors.h"
+#include "platform/Dialogs.h"
+#include "platform/FlatEdit.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,16 +1,16 @@
 // The entry sheet: its containers, ruled grid, captions, markers and fields, their tab
 // order and key binding, and how the sheet follows the scroll box's size.
-#include "UnitMain.h"
+#include "mainform/UnitMain.h"
 
-#include "Buttons.h"
-#include "Combos.h"
-#include "DateTimePicker.h"
-#include "FlatEdit.h"
-#include "FlatLook.h"
-#include "Memos.h"
-#include "Panels.h"
-#include "ScrollBox.h"
-#include "Shape.h"
+#include "platform/Buttons.h"
+#include "platform/Combos.h"
+#include "platform/DateTimePicker.h"
+#include "platform/FlatEdit.h"
+#include "platform/FlatLook.h"
+#include "platform/Memos.h"
+#include "platform/Panels.h"
+#include "platform/ScrollBox.h"
+#include "platform/Shape.h"
 
 #include <QApplication>
 #include <QEvent>

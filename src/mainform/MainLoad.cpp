@@ -1,16 +1,16 @@
 // The load flow: a saved application chosen from the saved-file list back into the form.
-#include "UnitMain.h"
+#include "mainform/UnitMain.h"
 
-#include "AttachValue.h"
-#include "Cp936.h"
-#include "Dialogs.h"
-#include "Errors.h"
-#include "MessageText.h"
-#include "PlainFile.h"
-#include "SavedFileList.h"
-#include "TextRules.h"
-#include "UnitListFile.h"
-#include "UnitXML.h"
+#include "application/AttachValue.h"
+#include "base/Cp936.h"
+#include "base/Errors.h"
+#include "base/MessageText.h"
+#include "base/PlainFile.h"
+#include "base/TextRules.h"
+#include "document/UnitXML.h"
+#include "listfile/SavedFileList.h"
+#include "listfile/UnitListFile.h"
+#include "platform/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,10 +18,10 @@
 
 #include <memory>
 
-#include "Combos.h"
-#include "FlatEdit.h"
-#include "Memos.h"
-#include "Panels.h"
+#include "platform/Combos.h"
+#include "platform/FlatEdit.h"
+#include "platform/Memos.h"
+#include "platform/Panels.h"
 
 namespace {
 
@@ -183,9 +183,8 @@ void TfrmQuelt::LoadInfo()
         // A file opened from outside the list joins it.
         if (chosenLine.isEmpty()) {
             try {
-                UpdateSavedFileList(listFile, [&path](TSavedLines& lines) {
-                    return AddSavedFile(lines, path);
-                });
+                UpdateSavedFileList(
+                    listFile, [&path](TSavedLines& lines) { return AddSavedFile(lines, path); });
             } catch (const EQueltError& e) {
                 warn(QStringLiteral("文件已加载，但保存列表未能更新：\n  ") + e.Message());
             }

@@ -1,10 +1,10 @@
 // Printing: the form as it stands, as the paper form, through the print preview.
-#include "UnitMain.h"
+#include "mainform/UnitMain.h"
 
-#include "Dialogs.h"
-#include "Errors.h"
-#include "MessageText.h"
-#include "PaperForm.h"
+#include "base/Errors.h"
+#include "base/MessageText.h"
+#include "platform/Dialogs.h"
+#include "print/PaperForm.h"
 
 #include <QPrinter>
 

@@ -1,12 +1,12 @@
 // Resize: the title stays centred and the right-hand half of the sheet is placed again
 // from the window's outer width. Only Left values change, and spLeft's Top and Height.
-#include "UnitMain.h"
+#include "mainform/UnitMain.h"
 
-#include "Combos.h"
-#include "DateTimePicker.h"
-#include "FlatEdit.h"
-#include "Shape.h"
-#include "WindowPlace.h"
+#include "mainform/rules/WindowPlace.h"
+#include "platform/Combos.h"
+#include "platform/DateTimePicker.h"
+#include "platform/FlatEdit.h"
+#include "platform/Shape.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,16 +1,16 @@
 // The save flow: the form into the field-record document, the document and its
 // attachments into a folder of their own, the file into the saved-file list.
-#include "UnitMain.h"
+#include "mainform/UnitMain.h"
 
-#include "AttachValue.h"
-#include "Dialogs.h"
-#include "Errors.h"
-#include "MessageText.h"
-#include "PlainFile.h"
-#include "SavePaths.h"
-#include "SavedFileList.h"
-#include "TextRules.h"
-#include "UnitXML.h"
+#include "application/AttachValue.h"
+#include "application/SavePaths.h"
+#include "base/Errors.h"
+#include "base/MessageText.h"
+#include "base/PlainFile.h"
+#include "base/TextRules.h"
+#include "document/UnitXML.h"
+#include "listfile/SavedFileList.h"
+#include "platform/Dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,9 +20,9 @@
 
 #include <sys/stat.h>
 
-#include "Combos.h"
-#include "FlatEdit.h"
-#include "Memos.h"
+#include "platform/Combos.h"
+#include "platform/FlatEdit.h"
+#include "platform/Memos.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Required-field validation before a save.
-#include "UnitMain.h"
+#include "mainform/UnitMain.h"
 
-#include "Combos.h"
-#include "Dialogs.h"
-#include "FlatEdit.h"
-#include "Memos.h"
-#include "TextRules.h"
+#include "base/TextRules.h"
+#include "platform/Combos.h"
+#include "platform/Dialogs.h"
+#include "platform/FlatEdit.h"
+#include "platform/Memos.h"
 
 #include <variant>
 

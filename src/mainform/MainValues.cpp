@@ -1,17 +1,17 @@
 // The form's values as one application, read from the controls through the field table,
 // and whether they are those last saved or loaded.
-#include "UnitMain.h"
+#include "mainform/UnitMain.h"
 
-#include "Errors.h"
-#include "FieldTable.h"
+#include "application/FieldTable.h"
+#include "base/Errors.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
 
 #include <algorithm>
 
-#include "Memos.h"
-#include "Panels.h"
+#include "platform/Memos.h"
+#include "platform/Panels.h"
 
 namespace {
 
@@ -76,8 +76,7 @@ TApplication TfrmQuelt::FormValues() const
 
 bool TfrmQuelt::FormChanged() const
 {
-    return FAttachList &&
-           (FormValues() != FStored.Values || *FAttachList != FStored.AttachFiles);
+    return FAttachList && (FormValues() != FStored.Values || *FAttachList != FStored.AttachFiles);
 }
 
 void TfrmQuelt::RememberStoredForm(const QString& fileName)

@@ -2,11 +2,11 @@
 // Label30; while the client area is lower than Label30's bottom or narrower than
 // cellphone's right edge, the window shows scroll bars and its whole content (toolbar,
 // title, sheet and those two) scrolls as one page, at least as large as the client area.
-#include "UnitMain.h"
+#include "mainform/UnitMain.h"
 
-#include "FlatEdit.h"
-#include "Panels.h"
-#include "ScrollBox.h"
+#include "platform/FlatEdit.h"
+#include "platform/Panels.h"
+#include "platform/ScrollBox.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Application.h"
-#include "BaseFrm.h"
-#include "ProgramFiles.h"
+#include "application/Application.h"
+#include "application/ProgramFiles.h"
+#include "shell/BaseFrm.h"
 
 #include <QDateTime>
 #include <QRect>

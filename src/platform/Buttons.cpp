@@ -1,4 +1,4 @@
-#include "Buttons.h"
+#include "platform/Buttons.h"
 
 #include <QKeyEvent>
 

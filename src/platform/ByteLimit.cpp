@@ -1,6 +1,6 @@
-#include "ByteLimit.h"
+#include "platform/ByteLimit.h"
 
-#include "Cp936.h"
+#include "base/Cp936.h"
 
 #include <algorithm>
 

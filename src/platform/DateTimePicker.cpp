@@ -1,4 +1,4 @@
-#include "DateTimePicker.h"
+#include "platform/DateTimePicker.h"
 
 #include <QLocale>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlatLook.h"
+#include "platform/FlatLook.h"
 
 #include <QDateTimeEdit>
 

@@ -1,6 +1,6 @@
-#include "FlatEdit.h"
+#include "platform/FlatEdit.h"
 
-#include "LineByteLimit.h"
+#include "platform/LineByteLimit.h"
 
 #include <QFocusEvent>
 #include <QLocale>

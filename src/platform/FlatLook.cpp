@@ -1,4 +1,4 @@
-#include "FlatLook.h"
+#include "platform/FlatLook.h"
 
 #include <QPainter>
 #include <QPalette>

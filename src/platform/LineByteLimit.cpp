@@ -1,8 +1,8 @@
-#include "LineByteLimit.h"
+#include "platform/LineByteLimit.h"
 
-#include "ByteLimit.h"
-#include "Cp936.h"
-#include "TextArrival.h"
+#include "base/Cp936.h"
+#include "platform/ByteLimit.h"
+#include "platform/TextArrival.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "MemoLines.h"
+#include "platform/MemoLines.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

@@ -1,9 +1,9 @@
-#include "Memos.h"
+#include "platform/Memos.h"
 
-#include "ByteLimit.h"
-#include "Cp936.h"
-#include "MemoLines.h"
-#include "TextArrival.h"
+#include "base/Cp936.h"
+#include "platform/ByteLimit.h"
+#include "platform/MemoLines.h"
+#include "platform/TextArrival.h"
 
 #include <QFocusEvent>
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "Panels.h"
+#include "platform/Panels.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "ScrollBox.h"
+#include "platform/ScrollBox.h"
 
-#include "FlatLook.h"
+#include "platform/FlatLook.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "TextArrival.h"
+#include "platform/TextArrival.h"
 
 namespace textarrival {
 

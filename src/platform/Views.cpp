@@ -1,4 +1,4 @@
-#include "Views.h"
+#include "platform/Views.h"
 
 TListView::TListView(QWidget* parent) : QTreeWidget(parent)
 {

@@ -1,7 +1,7 @@
-#include "PaperForm.h"
+#include "print/PaperForm.h"
 
-#include "Application.h"
-#include "Fonts.h"
+#include "application/Application.h"
+#include "fonts/Fonts.h"
 
 #include <QFont>
 #include <QFontMetricsF>

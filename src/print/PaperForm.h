@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PaperRows.h"
+#include "print/PaperRows.h"
 
 #include <QPageLayout>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "PaperRows.h"
+#include "print/PaperRows.h"
 
-#include "Application.h"
-#include "FieldTable.h"
+#include "application/Application.h"
+#include "application/FieldTable.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
-#include "BaseFrm.h"
+#include "shell/BaseFrm.h"
 
-#include "Combos.h"
-#include "FlatEdit.h"
-#include "Memos.h"
-#include "Views.h"
+#include "platform/Combos.h"
+#include "platform/FlatEdit.h"
+#include "platform/Memos.h"
+#include "platform/Views.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 // One application's values apart from the widgets: read, written, decoded and checked.
-#include "Application.h"
-#include "UnitXML.h"
+#include "application/Application.h"
+#include "document/UnitXML.h"
 
 #include "QtPrinters.h"
 #include "TempFolder.h"

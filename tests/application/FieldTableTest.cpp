@@ -1,6 +1,6 @@
 // The field table against the template and against itself.
-#include "FieldTable.h"
-#include "UnitXML.h"
+#include "application/FieldTable.h"
+#include "document/UnitXML.h"
 
 #include <QSet>
 

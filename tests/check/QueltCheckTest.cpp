@@ -5,7 +5,7 @@
 #include "ZipArchive.h"
 
 #include "QtPrinters.h"
-#include "UnitXML.h"
+#include "document/UnitXML.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "DocumentTestFiles.h"
-#include "UnitXML.h"
-#include "XmlEncoding.h"
+#include "document/UnitXML.h"
+#include "document/XmlEncoding.h"
 
 #include <QProcess>
 #include <QStringDecoder>

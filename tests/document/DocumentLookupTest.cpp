@@ -1,5 +1,5 @@
 #include "DocumentTestFiles.h"
-#include "UnitXML.h"
+#include "document/UnitXML.h"
 
 #include <gtest/gtest.h>
 

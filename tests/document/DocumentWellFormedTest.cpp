@@ -1,7 +1,7 @@
 // What XML forbids fails to load, as a conforming reader refuses it; entities of the file's
 // own internal subset are expanded as such a reader expands them, within a bound.
 #include "DocumentTestFiles.h"
-#include "UnitXML.h"
+#include "document/UnitXML.h"
 
 #include <gtest/gtest.h>
 

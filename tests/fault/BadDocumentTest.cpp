@@ -3,7 +3,7 @@
 // hangs. Big inputs are made at run time; small broken files lie in tests/data/fault.
 #include "ChildProcess.h"
 #include "FaultFiles.h"
-#include "UnitXML.h"
+#include "document/UnitXML.h"
 
 #include <QDirIterator>
 #include <QStandardPaths>

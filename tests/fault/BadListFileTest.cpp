@@ -4,9 +4,9 @@
 #include "FaultData.h"
 #include "FaultFiles.h"
 #include "FaultWindow.h"
-#include "SavedFileList.h"
-#include "TextRules.h"
-#include "UnitXML.h"
+#include "base/TextRules.h"
+#include "document/UnitXML.h"
+#include "listfile/SavedFileList.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -11,11 +11,11 @@
 // Exit status: 0 done, 1 FILE did not load, 2 the write failed (message on stderr),
 // 64 wrong arguments.
 
-#include "Errors.h"
 #include "FaultData.h"
-#include "FileCopy.h"
-#include "SavedFileList.h"
-#include "UnitXML.h"
+#include "base/Errors.h"
+#include "base/FileCopy.h"
+#include "document/UnitXML.h"
+#include "listfile/SavedFileList.h"
 
 #include <QByteArray>
 #include <QFile>

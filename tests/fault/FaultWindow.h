@@ -2,21 +2,21 @@
 
 // The main window on a temporary application folder holding the real template, filled in
 // completely, with its dialogs answered by script.
-#include "UnitMain.h"
+#include "mainform/UnitMain.h"
 
-#include "Buttons.h"
-#include "Combos.h"
-#include "DateTimePicker.h"
 #include "FaultFiles.h"
 #include "FilledForm.h"
-#include "FlatEdit.h"
-#include "Memos.h"
-#include "PlainFile.h"
-#include "SavePaths.h"
 #include "ScriptedDialogs.h"
-#include "UnitListFile.h"
-#include "Views.h"
-#include "WellFormed.h"
+#include "SecondReader.h"
+#include "application/SavePaths.h"
+#include "base/PlainFile.h"
+#include "listfile/UnitListFile.h"
+#include "platform/Buttons.h"
+#include "platform/Combos.h"
+#include "platform/DateTimePicker.h"
+#include "platform/FlatEdit.h"
+#include "platform/Memos.h"
+#include "platform/Views.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "UnitMain.h"
+#include "mainform/UnitMain.h"
 
-#include "Combos.h"
-#include "DateTimePicker.h"
-#include "FlatEdit.h"
-#include "Memos.h"
+#include "platform/Combos.h"
+#include "platform/DateTimePicker.h"
+#include "platform/FlatEdit.h"
+#include "platform/Memos.h"
 
 #include <QDate>
 

@@ -1,16 +1,16 @@
 // Names with every character a Linux file name can hold, and attach values of thousands of
 // parts: the save folder, the application file, the attachment copies and the attach value
 // must all keep them exactly, and nothing may slow to a crawl.
-#include "AttachValue.h"
 #include "FaultFiles.h"
 #include "FaultWindow.h"
-#include "FileCopy.h"
-#include "SavePaths.h"
-#include "SavedFileList.h"
-#include "UnitXML.h"
+#include "application/AttachValue.h"
+#include "application/SavePaths.h"
+#include "base/FileCopy.h"
+#include "document/UnitXML.h"
+#include "listfile/SavedFileList.h"
 
-#include "Buttons.h"
-#include "Panels.h"
+#include "platform/Buttons.h"
+#include "platform/Panels.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 // list line may be lost, and every message says what was and was not saved.
 #include "ChildProcess.h"
 #include "FaultFiles.h"
-#include "SavedFileList.h"
-#include "UnitXML.h"
+#include "document/UnitXML.h"
+#include "listfile/SavedFileList.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -370,11 +370,12 @@ TEST_F(ReadOnlyProgramFolder, UnwritableListIsReportedInChineseAfterSaving)
 {
     ASSERT_TRUE(QDir(FDir.path()).mkpath(QStringLiteral("rootdata")));
     const QString data = path(QStringLiteral("rootdata"));
-    const WindowRun run = runWindow(
-        {program("runuser"), QStringLiteral("-u"), user, QStringLiteral("--"), program("env"),
-         QStringLiteral("XDG_DATA_HOME=") + data},
-        {path(QStringLiteral("app")), QStringLiteral("save"), path(QStringLiteral("docs/plan.xml"))},
-        60s);
+    const WindowRun run =
+        runWindow({program("runuser"), QStringLiteral("-u"), user, QStringLiteral("--"),
+                   program("env"), QStringLiteral("XDG_DATA_HOME=") + data},
+                  {path(QStringLiteral("app")), QStringLiteral("save"),
+                   path(QStringLiteral("docs/plan.xml"))},
+                  60s);
     ASSERT_TRUE(run.result.exitedWith(1)) << run.result.describe();
     ASSERT_EQ(run.texts.size(), 1) << run.all().toStdString();
     const QString& text = run.texts[0];

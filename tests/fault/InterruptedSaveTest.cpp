@@ -4,8 +4,8 @@
 #include "ChildProcess.h"
 #include "FaultData.h"
 #include "FaultFiles.h"
-#include "SavedFileList.h"
-#include "UnitXML.h"
+#include "document/UnitXML.h"
+#include "listfile/SavedFileList.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

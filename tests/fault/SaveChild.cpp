@@ -13,12 +13,12 @@
 // line breaks as "\n". Exit status: 0 when every command ended with an information message,
 // 1 when one ended otherwise, 64 for wrong arguments.
 #include "FilledForm.h"
-#include "Fonts.h"
-#include "Panels.h"
 #include "ScriptedDialogs.h"
-#include "UnitListFile.h"
-#include "UnitMain.h"
-#include "Views.h"
+#include "fonts/Fonts.h"
+#include "listfile/UnitListFile.h"
+#include "mainform/UnitMain.h"
+#include "platform/Panels.h"
+#include "platform/Views.h"
 
 #include <QApplication>
 #include <QFileInfo>

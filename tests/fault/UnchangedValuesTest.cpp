@@ -1,7 +1,7 @@
 // A save writes every record's value back, also those nobody set since the load: a value
 // child that does not hold its value as one plain text node is rewritten as one, and what
 // the encoding cannot hold comes back as character references.
-#include "UnitXML.h"
+#include "document/UnitXML.h"
 
 #include <QDir>
 #include <QFile>

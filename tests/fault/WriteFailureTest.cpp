@@ -5,8 +5,8 @@
 #include "FaultData.h"
 #include "FaultFiles.h"
 #include "FaultWindow.h"
-#include "SavedFileList.h"
-#include "UnitXML.h"
+#include "document/UnitXML.h"
+#include "listfile/SavedFileList.h"
 
 #include <QTemporaryDir>
 

@@ -3,7 +3,7 @@
 // that writes what cannot be read back, or reads back differently, is a fault like a crash.
 // So is a saved file that a second, strict reader refuses in its declared encoding.
 #include "StrictXml.h"
-#include "UnitXML.h"
+#include "document/UnitXML.h"
 
 #include <QByteArray>
 #include <QDir>

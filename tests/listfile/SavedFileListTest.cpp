@@ -1,6 +1,6 @@
-#include "SavedFileList.h"
+#include "listfile/SavedFileList.h"
 
-#include "Errors.h"
+#include "base/Errors.h"
 
 #include <QDir>
 #include <QElapsedTimer>

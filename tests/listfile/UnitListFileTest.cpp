@@ -1,10 +1,10 @@
-#include "UnitListFile.h"
+#include "listfile/UnitListFile.h"
 
-#include "Buttons.h"
-#include "Errors.h"
 #include "ScriptedDialogs.h"
-#include "Shape.h"
-#include "Views.h"
+#include "base/Errors.h"
+#include "platform/Buttons.h"
+#include "platform/Shape.h"
+#include "platform/Views.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,11 +2,11 @@
 // choosing files for them.
 #include "SheetWindow.h"
 
-#include "Buttons.h"
-#include "Combos.h"
-#include "FlatEdit.h"
-#include "Panels.h"
-#include "ScrollBox.h"
+#include "platform/Buttons.h"
+#include "platform/Combos.h"
+#include "platform/FlatEdit.h"
+#include "platform/Panels.h"
+#include "platform/ScrollBox.h"
 
 #include <QFileInfo>
 

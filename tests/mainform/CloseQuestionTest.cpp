@@ -2,11 +2,11 @@
 #include "FilledForm.h"
 #include "SheetWindow.h"
 
-#include "DateTimePicker.h"
-#include "SavedFileList.h"
-#include "UnitListFile.h"
-#include "UnitXML.h"
-#include "Views.h"
+#include "document/UnitXML.h"
+#include "listfile/SavedFileList.h"
+#include "listfile/UnitListFile.h"
+#include "platform/DateTimePicker.h"
+#include "platform/Views.h"
 
 #include <QToolButton>
 

@@ -1,12 +1,12 @@
 #include "SheetWindow.h"
 #include "WheelAt.h"
 
-#include "CodedValues.h"
-#include "Combos.h"
-#include "DateTimePicker.h"
-#include "Errors.h"
 #include "QtPrinters.h"
 #include "ScriptedDialogs.h"
+#include "application/CodedValues.h"
+#include "base/Errors.h"
+#include "platform/Combos.h"
+#include "platform/DateTimePicker.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

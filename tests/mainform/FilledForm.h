@@ -1,11 +1,11 @@
 #pragma once
 
 // Every required field of the window given a value, so that a save gets past validation.
-#include "UnitMain.h"
+#include "mainform/UnitMain.h"
 
-#include "Combos.h"
-#include "FlatEdit.h"
-#include "Memos.h"
+#include "platform/Combos.h"
+#include "platform/FlatEdit.h"
+#include "platform/Memos.h"
 
 inline void fillRequired(TfrmQuelt& form, const QString& text = QStringLiteral("12"))
 {

@@ -2,14 +2,14 @@
 
 #include "../platform/WidgetHelpers.h"
 
-#include "Buttons.h"
-#include "Combos.h"
-#include "FlatEdit.h"
 #include "QtPrinters.h"
 #include "ScriptedDialogs.h"
-#include "UnitListFile.h"
-#include "UnitXML.h"
-#include "Views.h"
+#include "document/UnitXML.h"
+#include "listfile/UnitListFile.h"
+#include "platform/Buttons.h"
+#include "platform/Combos.h"
+#include "platform/FlatEdit.h"
+#include "platform/Views.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,14 +2,14 @@
 // the captions say, how the sheet's containers follow the scroll box.
 #include "SheetWindow.h"
 
-#include "Buttons.h"
-#include "Combos.h"
-#include "DateTimePicker.h"
-#include "FlatEdit.h"
-#include "Memos.h"
-#include "Panels.h"
-#include "ScrollBox.h"
-#include "Shape.h"
+#include "platform/Buttons.h"
+#include "platform/Combos.h"
+#include "platform/DateTimePicker.h"
+#include "platform/FlatEdit.h"
+#include "platform/Memos.h"
+#include "platform/Panels.h"
+#include "platform/ScrollBox.h"
+#include "platform/Shape.h"
 
 #include <QKeyEvent>
 #include <QLabel>

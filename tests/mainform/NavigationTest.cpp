@@ -3,11 +3,11 @@
 #include "SheetWindow.h"
 #include "WheelAt.h"
 
-#include "Combos.h"
-#include "DateTimePicker.h"
-#include "FlatEdit.h"
-#include "Memos.h"
-#include "ScrollBox.h"
+#include "platform/Combos.h"
+#include "platform/DateTimePicker.h"
+#include "platform/FlatEdit.h"
+#include "platform/Memos.h"
+#include "platform/ScrollBox.h"
 
 #include <QAbstractItemView>
 #include <QLabel>

@@ -5,15 +5,15 @@
 #include "../platform/WidgetHelpers.h"
 #include "PdfText.h"
 
-#include "Buttons.h"
-#include "Combos.h"
-#include "DateTimePicker.h"
-#include "FlatEdit.h"
-#include "Memos.h"
-#include "Panels.h"
-#include "UnitListFile.h"
-#include "UnitXML.h"
-#include "Views.h"
+#include "document/UnitXML.h"
+#include "listfile/UnitListFile.h"
+#include "platform/Buttons.h"
+#include "platform/Combos.h"
+#include "platform/DateTimePicker.h"
+#include "platform/FlatEdit.h"
+#include "platform/Memos.h"
+#include "platform/Panels.h"
+#include "platform/Views.h"
 
 #include <QClipboard>
 #include <QFileInfo>

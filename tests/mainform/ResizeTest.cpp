@@ -1,12 +1,12 @@
 // The right-hand half of the sheet and the title follow the window's outer width.
 #include "SheetWindow.h"
 
-#include "Combos.h"
-#include "DateTimePicker.h"
-#include "FlatEdit.h"
-#include "Panels.h"
-#include "ScrollBox.h"
-#include "Shape.h"
+#include "platform/Combos.h"
+#include "platform/DateTimePicker.h"
+#include "platform/FlatEdit.h"
+#include "platform/Panels.h"
+#include "platform/ScrollBox.h"
+#include "platform/Shape.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -2,20 +2,20 @@
 // the application file and the saved-file list.
 #include "SheetWindow.h"
 
-#include "Buttons.h"
-#include "Combos.h"
-#include "DateTimePicker.h"
-#include "FlatEdit.h"
-#include "Memos.h"
-#include "MessageText.h"
-#include "Panels.h"
-#include "PlainFile.h"
 #include "QtPrinters.h"
-#include "SavePaths.h"
-#include "UnitListFile.h"
-#include "UnitXML.h"
-#include "Views.h"
-#include "WellFormed.h"
+#include "SecondReader.h"
+#include "application/SavePaths.h"
+#include "base/MessageText.h"
+#include "base/PlainFile.h"
+#include "document/UnitXML.h"
+#include "listfile/UnitListFile.h"
+#include "platform/Buttons.h"
+#include "platform/Combos.h"
+#include "platform/DateTimePicker.h"
+#include "platform/FlatEdit.h"
+#include "platform/Memos.h"
+#include "platform/Panels.h"
+#include "platform/Views.h"
 
 #include <QDir>
 #include <QFileInfo>

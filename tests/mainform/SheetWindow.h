@@ -2,7 +2,7 @@
 
 // A main window opened on a temporary application folder with the real template, for the
 // layout, navigation and resize tests.
-#include "UnitMain.h"
+#include "mainform/UnitMain.h"
 
 #include "ScriptedDialogs.h"
 

@@ -1,12 +1,12 @@
 // Start-up with and without a template, Clear, Esc and closing the window.
-#include "UnitMain.h"
+#include "mainform/UnitMain.h"
 
-#include "Combos.h"
-#include "DateTimePicker.h"
-#include "FlatEdit.h"
-#include "Memos.h"
 #include "ScriptedDialogs.h"
-#include "UnitXML.h"
+#include "document/UnitXML.h"
+#include "platform/Combos.h"
+#include "platform/DateTimePicker.h"
+#include "platform/FlatEdit.h"
+#include "platform/Memos.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 // Installed, the window keeps its list in the user's data folder and proposes saves in the
 // user's documents; nothing is written beside the executable.
-#include "Buttons.h"
 #include "FilledForm.h"
-#include "ProgramFiles.h"
-#include "SavedFileList.h"
 #include "ScriptedDialogs.h"
 #include "TempFolder.h"
-#include "UnitListFile.h"
-#include "UnitXML.h"
-#include "Views.h"
+#include "application/ProgramFiles.h"
+#include "document/UnitXML.h"
+#include "listfile/SavedFileList.h"
+#include "listfile/UnitListFile.h"
+#include "platform/Buttons.h"
+#include "platform/Views.h"
 
 #include <QStandardPaths>
 #include <QTest>

@@ -1,11 +1,11 @@
 #include "SheetWindow.h"
 
-#include "Combos.h"
-#include "DateTimePicker.h"
-#include "FlatEdit.h"
-#include "Memos.h"
 #include "ScriptedDialogs.h"
-#include "UnitXML.h"
+#include "document/UnitXML.h"
+#include "platform/Combos.h"
+#include "platform/DateTimePicker.h"
+#include "platform/FlatEdit.h"
+#include "platform/Memos.h"
 
 #include <QApplication>
 #include <QFile>

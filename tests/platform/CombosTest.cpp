@@ -1,4 +1,4 @@
-#include "Combos.h"
+#include "platform/Combos.h"
 #include "WidgetHelpers.h"
 
 #include <QAbstractItemView>

@@ -1,10 +1,10 @@
-#include "Buttons.h"
-#include "DateTimePicker.h"
-#include "Fonts.h"
-#include "Panels.h"
-#include "Shape.h"
-#include "Views.h"
 #include "WidgetHelpers.h"
+#include "fonts/Fonts.h"
+#include "platform/Buttons.h"
+#include "platform/DateTimePicker.h"
+#include "platform/Panels.h"
+#include "platform/Shape.h"
+#include "platform/Views.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,7 +1,7 @@
-#include "FlatEdit.h"
+#include "platform/FlatEdit.h"
 #include "WidgetHelpers.h"
 
-#include "Cp936.h"
+#include "base/Cp936.h"
 
 #include <QClipboard>
 #include <QSignalSpy>

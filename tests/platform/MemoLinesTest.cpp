@@ -1,8 +1,8 @@
 // Memo lines stand as far apart as in a Song face of the memo's size, whichever face is
 // drawn: line breaks and wrapped lines alike, as the pixels show.
-#include "MemoLines.h"
-#include "Memos.h"
+#include "platform/MemoLines.h"
 #include "WidgetHelpers.h"
+#include "platform/Memos.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
-#include "Memos.h"
 #include "WidgetHelpers.h"
+#include "platform/Memos.h"
 
-#include "Cp936.h"
+#include "base/Cp936.h"
 
 #include <QClipboard>
 #include <QScrollBar>

@@ -1,7 +1,7 @@
 // The real dialogs behind the seam, in Chinese: Qt's own message boxes and file dialogs,
 // shown modally and answered from a timer, so no test waits on them.
-#include "Dialogs.h"
-#include "Translation.h"
+#include "platform/Dialogs.h"
+#include "platform/Translation.h"
 
 #include "QtPrinters.h"
 

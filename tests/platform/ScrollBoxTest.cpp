@@ -1,4 +1,4 @@
-#include "ScrollBox.h"
+#include "platform/ScrollBox.h"
 #include "WidgetHelpers.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // quelt-dump --pdf as the programme office runs it over the applications it receives.
-#include "Application.h"
-#include "PaperForm.h"
-#include "UnitXML.h"
+#include "application/Application.h"
+#include "document/UnitXML.h"
+#include "print/PaperForm.h"
 
 #include "PdfText.h"
 #include "TempFolder.h"

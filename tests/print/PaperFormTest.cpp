@@ -1,8 +1,8 @@
 // The paper form as other readers see it: the PDF's text, where its lines stand on the
 // pages, and its fonts.
-#include "PaperForm.h"
-#include "Application.h"
-#include "Cp936.h"
+#include "print/PaperForm.h"
+#include "application/Application.h"
+#include "base/Cp936.h"
 
 #include "PdfText.h"
 #include "TempFolder.h"

@@ -1,5 +1,5 @@
-#include "Amounts.h"
-#include "Errors.h"
+#include "application/Amounts.h"
+#include "base/Errors.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "AttachValue.h"
+#include "application/AttachValue.h"
 
 #include <gtest/gtest.h>
 

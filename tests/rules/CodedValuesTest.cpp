@@ -1,5 +1,5 @@
-#include "CodedValues.h"
-#include "Errors.h"
+#include "application/CodedValues.h"
+#include "base/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // How CopyFileReplacing puts its copy in place: the copy is made in the kernel where it can
 // be, under no name of its own until complete, and takes the old copy's place by a rename.
-#include "FileCopy.h"
+#include "base/FileCopy.h"
 
 #include "TempFolder.h"
 

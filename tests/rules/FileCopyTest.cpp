@@ -1,4 +1,4 @@
-#include "FileCopy.h"
+#include "base/FileCopy.h"
 
 #include "TempFolder.h"
 

@@ -1,6 +1,6 @@
 // Where the template, the saved-file list and the proposed save folder are: portable beside
 // the executable, installed in the user's own folders; folders whose names are not UTF-8.
-#include "ProgramFiles.h"
+#include "application/ProgramFiles.h"
 
 #include "QtPrinters.h"
 #include "TempFolder.h"

@@ -1,12 +1,12 @@
-#include "BaseFrm.h"
+#include "shell/BaseFrm.h"
 
-#include "Buttons.h"
-#include "Combos.h"
-#include "DateTimePicker.h"
-#include "FlatEdit.h"
-#include "Memos.h"
-#include "Panels.h"
-#include "Views.h"
+#include "platform/Buttons.h"
+#include "platform/Combos.h"
+#include "platform/DateTimePicker.h"
+#include "platform/FlatEdit.h"
+#include "platform/Memos.h"
+#include "platform/Panels.h"
+#include "platform/Views.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "Findings.h"
 #include "Received.h"
 
-#include "Application.h"
+#include "application/Application.h"
 
 #include <QDate>
 #include <QString>

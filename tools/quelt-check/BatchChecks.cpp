@@ -1,6 +1,6 @@
 #include "BatchChecks.h"
 
-#include "FieldTable.h"
+#include "application/FieldTable.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,11 +1,11 @@
 #include "CheckApplication.h"
 
-#include "Amounts.h"
-#include "AttachValue.h"
-#include "CodedValues.h"
-#include "Cp936.h"
-#include "Errors.h"
-#include "MessageText.h"
+#include "application/Amounts.h"
+#include "application/AttachValue.h"
+#include "application/CodedValues.h"
+#include "base/Cp936.h"
+#include "base/Errors.h"
+#include "base/MessageText.h"
 
 #include <QSet>
 

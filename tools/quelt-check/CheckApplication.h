@@ -2,7 +2,7 @@
 
 #include "Findings.h"
 
-#include "Application.h"
+#include "application/Application.h"
 
 #include <QDate>
 #include <QHash>

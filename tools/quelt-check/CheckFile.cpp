@@ -1,8 +1,8 @@
 #include "CheckFile.h"
 
-#include "MessageText.h"
-#include "TextRules.h"
-#include "UnitXML.h"
+#include "base/MessageText.h"
+#include "base/TextRules.h"
+#include "document/UnitXML.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "CsvOutput.h"
 
-#include "WholeWrite.h"
+#include "base/WholeWrite.h"
 
 #include <QSaveFile>
 

@@ -162,12 +162,12 @@ private:
             item.Name = DecodeDiskName(item.Raw);
             unsigned char type = entry->d_type;
             if (type == DT_UNKNOWN) {
-                struct stat st;
-                if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                    type = S_ISDIR(st.st_mode)   ? DT_DIR
-                           : S_ISREG(st.st_mode) ? DT_REG
-                           : S_ISLNK(st.st_mode) ? DT_LNK
-                                                 : DT_UNKNOWN;
+                struct stat entryStat;
+                if (::fstatat(fd, entry->d_name, &entryStat, AT_SYMLINK_NOFOLLOW) == 0)
+                    type = S_ISDIR(entryStat.st_mode)   ? DT_DIR
+                           : S_ISREG(entryStat.st_mode) ? DT_REG
+                           : S_ISLNK(entryStat.st_mode) ? DT_LNK
+                                                        : DT_UNKNOWN;
             }
             item.Type = type == DT_DIR   ? TFolderEntry::Folder
                         : type == DT_REG ? TFolderEntry::File

@@ -8,7 +8,7 @@
 #include "Template.h"
 #include "XlsxOutput.h"
 
-#include "MessageText.h"
+#include "base/MessageText.h"
 
 #include <QDate>
 #include <QElapsedTimer>

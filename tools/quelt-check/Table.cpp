@@ -1,8 +1,8 @@
 #include "Table.h"
 
-#include "Amounts.h"
-#include "Errors.h"
-#include "FieldTable.h"
+#include "application/Amounts.h"
+#include "application/FieldTable.h"
+#include "base/Errors.h"
 
 namespace {
 

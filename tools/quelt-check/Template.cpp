@@ -1,7 +1,7 @@
 #include "Template.h"
 
-#include "FieldTable.h"
-#include "UnitXML.h"
+#include "application/FieldTable.h"
+#include "document/UnitXML.h"
 
 #include <QCoreApplication>
 #include <QDir>

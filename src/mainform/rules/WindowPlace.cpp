@@ -1,4 +1,4 @@
-#include "WindowPlace.h"
+#include "mainform/rules/WindowPlace.h"
 
 #include <algorithm>
 

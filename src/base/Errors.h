@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageText.h"
+#include "base/MessageText.h"
 
 #include <QString>
 #include <QStringView>

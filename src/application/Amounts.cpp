@@ -1,6 +1,6 @@
-#include "Amounts.h"
+#include "application/Amounts.h"
 
-#include "Errors.h"
+#include "base/Errors.h"
 
 #include <QByteArray>
 

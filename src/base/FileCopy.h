@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlainFile.h"
+#include "base/PlainFile.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "Cp936.h"
+#include "base/Cp936.h"
 
 #include <QStringEncoder>
 

@@ -1,4 +1,4 @@
-#include "SavePaths.h"
+#include "application/SavePaths.h"
 
 #include <QDir>
 

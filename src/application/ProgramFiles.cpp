@@ -1,4 +1,4 @@
-#include "ProgramFiles.h"
+#include "application/ProgramFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

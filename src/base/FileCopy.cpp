@@ -1,7 +1,7 @@
-#include "FileCopy.h"
+#include "base/FileCopy.h"
 
-#include "MessageText.h"
-#include "WholeWrite.h"
+#include "base/MessageText.h"
+#include "base/WholeWrite.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,9 +8,10 @@
 // and the folder its save dialog proposes.
 //
 // Portable: the executable's folder holds the template and may be written (or holds a
-// SavePath.txt that may be), so everything stays beside the executable. Installed: otherwise; the template is looked for beside the
-// executable and then in the data folders, the list lives in the user's data folder and
-// saves are proposed in the user's documents. Nothing is written into an install.
+// SavePath.txt that may be), so everything stays beside the executable. Installed: otherwise; the
+// template is looked for beside the executable and then in the data folders, the list lives in the
+// user's data folder and saves are proposed in the user's documents. Nothing is written into an
+// install.
 
 // What the decision is made from. Every folder ends with a separator.
 struct TProgramPlaces

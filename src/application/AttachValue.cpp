@@ -1,7 +1,7 @@
-#include "AttachValue.h"
+#include "application/AttachValue.h"
 
-#include "SavePaths.h"
-#include "TextRules.h"
+#include "application/SavePaths.h"
+#include "base/TextRules.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // Program entry: one main window, one message loop.
-#include "Fonts.h"
-#include "ProgramFiles.h"
-#include "Translation.h"
-#include "UnitMain.h"
+#include "application/ProgramFiles.h"
+#include "fonts/Fonts.h"
+#include "mainform/UnitMain.h"
+#include "platform/Translation.h"
 
 #include <QApplication>
 #include <QIcon>

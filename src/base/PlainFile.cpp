@@ -1,8 +1,9 @@
-#include "PlainFile.h"
+#include "base/PlainFile.h"
 
 #include <QFile>
 
 #include <cerrno>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,6 +64,7 @@ bool Reader::open(const QString& path, Links links)
     if (links == Links::Refuse)
         flags |= O_NOFOLLOW;
     FError = 0;
+    FRefusedMode = 0;
     // A NUL would cut the path short and open some other file.
     if (path.contains(QChar(0))) {
         FError = ENOENT;
@@ -88,6 +90,7 @@ bool Reader::open(const QString& path, Links links)
     }
     if (!S_ISREG(st.st_mode)) {
         FReason = notRegularReason();
+        FRefusedMode = st.st_mode;
         ::close(fd);
         return false;
     }
@@ -98,6 +101,62 @@ bool Reader::open(const QString& path, Links links)
     FDevice = st.st_dev;
     FInode = st.st_ino;
     FReason.clear();
+    return true;
+}
+
+QString kindName(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("文件夹");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("命名管道");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("套接字");
+    if (S_ISCHR(mode))
+        return QStringLiteral("字符设备");
+    if (S_ISBLK(mode))
+        return QStringLiteral("块设备");
+    return QStringLiteral("特殊文件");
+}
+
+bool readWhole(const QString& path, QByteArray* bytes, QString* reason)
+{
+    bytes->clear();
+    if (path.isEmpty()) {
+        *reason = QStringLiteral("没有给出文件名");
+        return false;
+    }
+    Reader file;
+    if (!file.open(path, Links::Follow)) {
+        if (file.refusedMode() != 0)
+            *reason = QStringLiteral("它不是普通文件，而是%1").arg(kindName(file.refusedMode()));
+        else
+            *reason = QStringLiteral("无法打开（%1）").arg(file.reason());
+        return false;
+    }
+    if (file.size() > std::numeric_limits<qsizetype>::max() / 2) {
+        *reason = QStringLiteral("文件过大");
+        return false;
+    }
+    QByteArray data;
+    data.resize(qsizetype(file.size()) + 1);
+    qsizetype done = 0;
+    for (;;) {
+        if (done == data.size())
+            data.resize(data.size() + data.size() / 2 + 4096);
+        const ssize_t n = ::read(file.handle(), data.data() + done, size_t(data.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *reason = QStringLiteral("读取失败（%1）").arg(systemReason(errno));
+            return false;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    data.truncate(done);
+    *bytes = std::move(data);
     return true;
 }
 

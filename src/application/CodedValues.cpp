@@ -1,6 +1,6 @@
-#include "CodedValues.h"
+#include "application/CodedValues.h"
 
-#include "Errors.h"
+#include "base/Errors.h"
 
 #include <QTime>
 

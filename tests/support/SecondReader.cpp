@@ -1,0 +1,17 @@
+#include "SecondReader.h"
+
+#include "StrictXml.h"
+
+#include <QFile>
+
+::testing::AssertionResult IsWellFormedXml(const QString& file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return ::testing::AssertionFailure() << "cannot read " << file.toStdString();
+    const strictxml::Reading reading = strictxml::read(in.readAll());
+    if (reading.ok)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << file.toStdString() << " is not well-formed: " << reading.error;
+}
