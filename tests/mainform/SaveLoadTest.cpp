@@ -273,6 +273,26 @@ TEST_F(SaveLoadTest, FullRoundTrip)
                                                saveFolder + QStringLiteral("/附件 三.txt")}));
 }
 
+// What a save writes, byte for byte: every field in its record, in the template's
+// layout. A field that moves to another key, or a value written differently, shows here.
+TEST_F(SaveLoadTest, SavedFileMatchesTheReferenceByteForByte)
+{
+    const QString reference = QStringLiteral(QUELT_TEST_DATA "/mainform/saved-application.xml");
+    fillForm();
+    attachThree();
+    save(app("plan.xml"));
+    ASSERT_EQ(onlyMessage().text, kSaved + app("plan/plan.xml"));
+    EXPECT_EQ(readBytes(app("plan/plan.xml")), readBytes(reference));
+
+    // Loaded into a new window and saved again, nothing changes either.
+    reopen();
+    load(0);
+    ASSERT_EQ(onlyMessage().text, kLoaded);
+    save(app("again.xml"));
+    ASSERT_EQ(onlyMessage().text, kSaved + app("again/again.xml"));
+    EXPECT_EQ(readBytes(app("again/again.xml")), readBytes(reference));
+}
+
 TEST_F(SaveLoadTest, SavingLoadedApplicationInPlaceKeepsAttachments)
 {
     fillForm();
