@@ -3,7 +3,7 @@
 // in bounded time.
 #include "FaultData.h"
 #include "FaultFiles.h"
-#include "FaultWindow.h"
+#include "QueltWindow.h"
 #include "SavedFileList.h"
 #include "TextRules.h"
 #include "UnitXML.h"
@@ -44,9 +44,15 @@ qsizetype lineCount(const QByteArray& bytes)
     return count + (last != '\n' && last != '\r' ? 1 : 0);
 }
 
-class BadListFile : public FaultWindow
+class BadListFile : public QueltWindow
 {
 protected:
+    void SetUp() override
+    {
+        QueltWindow::SetUp();
+        form->show();
+    }
+
     // Runs SelectListFile on list; pick gets the rows shown and gives the one to choose.
     bool select(const QString& list, QString& path,
                 const std::function<int(const QStringList&)>& pick)

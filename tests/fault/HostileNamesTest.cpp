@@ -3,8 +3,9 @@
 // must all keep them exactly, and nothing may slow to a crawl.
 #include "AttachValue.h"
 #include "FaultFiles.h"
-#include "FaultWindow.h"
 #include "FileCopy.h"
+#include "FilledForm.h"
+#include "QueltWindow.h"
 #include "SavePaths.h"
 #include "SavedFileList.h"
 #include "UnitXML.h"
@@ -191,9 +192,15 @@ TEST(LongAttachValue, SplitsIntoEveryPart)
 
 // The window: a saved application whose attach value names thousands of files comes back
 // with one row per name, in order, each pointing at its file.
-class LongAttachLoad : public FaultWindow
+class LongAttachLoad : public QueltWindow
 {
 protected:
+    void SetUp() override
+    {
+        QueltWindow::SetUp();
+        form->show();
+    }
+
     // An application in folder name of the application folder with count attachment names.
     QString writeApplication(const QString& name, int count, QStringList* names = nullptr)
     {
@@ -242,8 +249,8 @@ TEST_F(LongAttachLoad, EveryPartBecomesARow)
     std::printf("loading %d attachment rows took %lld ms\n", Parts, static_cast<long long>(ms));
 
     EXPECT_EQ(form->edtAttach->text(), names.first());
-    EXPECT_EQ(form->FAttachRow, Parts);
-    ASSERT_EQ(form->FAttachList->size(), Parts);
+    EXPECT_EQ(form->AttachRows().NextRow(), Parts);
+    ASSERT_EQ(form->AttachRows().Paths().size(), Parts);
     for (int i : {1, 2, Parts / 2, Parts - 1}) {
         auto* edit = form->FlatPanel1->findChild<TFlatEdit*>(QStringLiteral("edtAttach%1").arg(i),
                                                              Qt::FindDirectChildrenOnly);
@@ -251,7 +258,7 @@ TEST_F(LongAttachLoad, EveryPartBecomesARow)
         EXPECT_EQ(edit->text(), names[i]);
         EXPECT_FALSE(edit->isHidden());
         EXPECT_TRUE(edit->isVisible());
-        EXPECT_EQ(QDir::fromNativeSeparators(form->FAttachList->at(i)),
+        EXPECT_EQ(QDir::fromNativeSeparators(form->AttachRows().Paths().at(i)),
                   saveFolder + u'/' + names[i]);
     }
     EXPECT_LT(ms, 60000) << "loading took " << ms << " ms";
@@ -289,9 +296,16 @@ TEST_F(LongAttachLoad, TimeGrowsWithTheRowsNotTheirSquare)
 
 // Through the window, attachments and a save name with awkward characters come back from
 // a save and a load as they went in.
-class HostileWindowNames : public FaultWindow
+class HostileWindowNames : public QueltWindow
 {
 protected:
+    void SetUp() override
+    {
+        QueltWindow::SetUp();
+        form->show();
+    }
+    void fillForm() { FillCompleteForm(*form); }
+
     void attach(const QStringList& files)
     {
         dialogs.openFiles.push_back(files.first());
@@ -310,7 +324,7 @@ protected:
     QStringList rowTexts() const
     {
         QStringList texts{form->edtAttach->text()};
-        for (int row = 1; row < form->FAttachRow; ++row) {
+        for (int row = 1; row < form->AttachRows().NextRow(); ++row) {
             auto* edit = form->FlatPanel1->findChild<TFlatEdit*>(
                 QStringLiteral("edtAttach%1").arg(row), Qt::FindDirectChildrenOnly);
             texts << (edit ? edit->text() : QStringLiteral("<no row>"));
@@ -365,9 +379,9 @@ TEST_F(HostileWindowNames, AttachmentsAndSaveNameSurviveASaveAndALoad)
     load([&](const QStringList& rows) { return int(rows.indexOf(target.FileName)); });
     ASSERT_EQ(onlyMessage().text, QStringLiteral("加载文件数据完成"));
     EXPECT_EQ(rowTexts(), shown);
-    ASSERT_EQ(form->FAttachList->size(), shown.size());
+    ASSERT_EQ(form->AttachRows().Paths().size(), shown.size());
     for (qsizetype i = 0; i < shown.size(); ++i)
-        EXPECT_EQ(readBytes(form->FAttachList->at(i)), names[i].toUtf8())
+        EXPECT_EQ(readBytes(form->AttachRows().Paths().at(i)), names[i].toUtf8())
             << "row " << i << ": " << shown[i].toStdString();
 }
 

@@ -4,7 +4,8 @@
 #include "ChildProcess.h"
 #include "FaultData.h"
 #include "FaultFiles.h"
-#include "FaultWindow.h"
+#include "FilledForm.h"
+#include "QueltWindow.h"
 #include "SavedFileList.h"
 #include "UnitXML.h"
 
@@ -136,7 +137,7 @@ struct Destination
 const Destination Unwritable[] = {
     {"FolderIsAFile",
      [](const QString& folder) {
-         writeBytes(folder + QStringLiteral("/普通文件"), "not a folder");
+         EXPECT_TRUE(writeBytes(folder + QStringLiteral("/普通文件"), "not a folder"));
          return folder + QStringLiteral("/普通文件/申报.xml");
      }},
     {"FolderMissing",
@@ -219,9 +220,16 @@ TEST_P(StarvedListWrite, ThrowsNamingTheListAndKeepsTheOldOne)
 INSTANTIATE_TEST_SUITE_P(Limits, StarvedListWrite, ::testing::ValuesIn(StarvedLimits), limitName);
 
 // The window's save flow with the process's file size limited while it runs.
-class StarvedWindowSave : public FaultWindow
+class StarvedWindowSave : public QueltWindow
 {
 protected:
+    void SetUp() override
+    {
+        QueltWindow::SetUp();
+        form->show();
+    }
+    void fillForm() { FillCompleteForm(*form); }
+
     // Runs Save under a file size limit of limit bytes.
     void saveLimited(const QString& chosen, qint64 limit)
     {
@@ -261,7 +269,7 @@ TEST_F(StarvedWindowSave, DocumentThatCannotBeWrittenShowsItsErrorAndKeepsTheOld
     EXPECT_TRUE(shown.text.startsWith(QStringLiteral("课题申报信息未能保存到文件")))
         << shown.text.toStdString();
     EXPECT_TRUE(shown.text.contains(QStringLiteral("未保存任何文件"))) << shown.text.toStdString();
-    EXPECT_TRUE(shown.text.contains(form->FXML->ErrorText())) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(form->Document()->ErrorText())) << shown.text.toStdString();
     EXPECT_TRUE(shown.text.contains(saved())) << shown.text.toStdString();
     EXPECT_TRUE(shown.text.contains(QStringLiteral("File too large"))) << shown.text.toStdString();
     EXPECT_EQ(readBytes(saved()), oldFile);

@@ -1,6 +1,6 @@
 // The entry sheet as it opens at the outer width 1001: where every control stands, what
 // the captions say, how the sheet's containers follow the scroll box.
-#include "SheetWindow.h"
+#include "QueltWindow.h"
 
 #include "Buttons.h"
 #include "Combos.h"
@@ -201,12 +201,12 @@ QColor dominantColour(QWidget* widget)
     return most == counts.end() ? QColor() : QColor(most->first);
 }
 
-class LayoutTest : public SheetWindow
+class LayoutTest : public QueltWindow
 {
 protected:
     void SetUp() override
     {
-        SheetWindow::SetUp();
+        QueltWindow::SetUp();
         showActive();
         setOuterSize(1001, 685);
     }

@@ -1,5 +1,5 @@
 // The right-hand half of the sheet and the title follow the window's outer width.
-#include "SheetWindow.h"
+#include "QueltWindow.h"
 
 #include "Combos.h"
 #include "DateTimePicker.h"
@@ -55,12 +55,12 @@ const Width kWidths[] = {
     {101, -18, 39}, // narrower than the title: halving goes toward zero, not down
 };
 
-class ResizeTest : public SheetWindow
+class ResizeTest : public QueltWindow
 {
 protected:
     void SetUp() override
     {
-        SheetWindow::SetUp();
+        QueltWindow::SetUp();
         showActive();
     }
 

@@ -1,6 +1,7 @@
 // Start-up with and without a template, Clear, Esc and closing the window.
 #include "UnitMain.h"
 
+#include "Buttons.h"
 #include "Combos.h"
 #include "DateTimePicker.h"
 #include "FlatEdit.h"
@@ -87,10 +88,9 @@ TEST_F(Startup, TemplateGivesTheLimitsAndTheFormStartsEmpty)
     EXPECT_EQ(form->edtZtr->MaxLength(), 8);
     EXPECT_EQ(form->cellphone->MaxLength(), 50);
 
-    EXPECT_EQ(form->FXML->Records().Count(), 25);
-    EXPECT_EQ(form->FAttachRow, 1);
-    ASSERT_TRUE(form->FAttachList);
-    EXPECT_TRUE(form->FAttachList->isEmpty());
+    EXPECT_EQ(form->Document()->Records().Count(), 25);
+    EXPECT_EQ(form->AttachRows().NextRow(), 1);
+    EXPECT_TRUE(form->AttachRows().Paths().isEmpty());
     for (auto* edit : form->findChildren<TFlatEdit*>())
         EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
     EXPECT_TRUE(form->meXmyjnr->Text().isEmpty());
@@ -105,8 +105,8 @@ TEST_F(Startup, WithoutTemplateTheWindowOpensSilentlyWithoutLimits)
 {
     open();
     EXPECT_TRUE(dialogs.messages.empty());
-    ASSERT_NE(form->FXML, nullptr);
-    EXPECT_EQ(form->FXML->Records().Count(), 0);
+    ASSERT_NE(form->Document(), nullptr);
+    EXPECT_EQ(form->Document()->Records().Count(), 0);
     for (const auto& [name, limit] : kTemplateLimits)
         EXPECT_EQ(limitOf(name), 0) << name;
 
@@ -234,7 +234,13 @@ protected:
         form->schoolrecordcomb->SetItemIndex(3);
         form->cbKtlb1->SetItemIndex(2);
         form->dtpTbrq->SetDate(QDate(2009, 3, 5));
-        form->FAttachList->append(u"/somewhere/first.doc"_s);
+        // The first row's file, chosen as the user does.
+        QFile first(folder.filePath(u"first.doc"_s));
+        ASSERT_TRUE(first.open(QIODevice::WriteOnly));
+        first.close();
+        dialogs.openFiles.push_back(first.fileName());
+        form->btnLl->click();
+        ASSERT_TRUE(dialogs.openFiles.empty());
     }
 
     void answer(Dialogs::Answer a)
@@ -256,8 +262,8 @@ protected:
         EXPECT_EQ(form->schoolrecordcomb->ItemIndex(), 3);
         EXPECT_EQ(form->cbKtlb1->ItemIndex(), 2);
         EXPECT_EQ(form->dtpTbrq->DateTime().date(), QDate(2009, 3, 5));
-        EXPECT_EQ(form->FAttachRow, 2);
-        EXPECT_EQ(*form->FAttachList, QStringList{u"/somewhere/first.doc"_s});
+        EXPECT_EQ(form->AttachRows().NextRow(), 2);
+        EXPECT_EQ(form->AttachRows().Paths(), QStringList{folder.filePath(u"first.doc"_s)});
         EXPECT_NE(form->findChild<TFlatEdit*>(u"edtAttach1"_s), nullptr);
     }
 };
@@ -311,8 +317,8 @@ TEST_F(Startup, ExitAndCloseBoxFreeTheDocumentAndTheList)
         else
             EXPECT_TRUE(form->close());
         EXPECT_FALSE(form->isVisible()) << viaExit;
-        EXPECT_EQ(form->FXML, nullptr) << viaExit;
-        EXPECT_FALSE(form->FAttachList) << viaExit;
+        EXPECT_EQ(form->Document(), nullptr) << viaExit;
+        EXPECT_TRUE(form->AttachRows().Paths().isEmpty()) << viaExit;
         EXPECT_TRUE(dialogs.messages.empty());
         // Commands after closing find no document and write nothing.
         form->LoadInfo();

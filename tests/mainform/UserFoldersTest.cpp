@@ -56,7 +56,7 @@ protected:
 TEST_F(InstalledWindow, SavesAndLoadsInTheUsersOwnFolders)
 {
     // The template of the install's data folder gives the limits.
-    EXPECT_EQ(form->FXML->Records().Count(), 25);
+    EXPECT_EQ(form->Document()->Records().Count(), 25);
     EXPECT_EQ(form->edtDwdzyb->MaxLength(), 8);
     EXPECT_FALSE(TfrmQuelt::ProgramFiles().Portable);
 

@@ -1,4 +1,5 @@
 #include "Fonts.h"
+#include "ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
         useOwnUserFolders(userFolders);
     QApplication app(argc, argv);
     installChineseFontSubstitutions();
+    UnexpectedDialogReporter() = [](const std::string& what) { ADD_FAILURE() << what; };
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
