@@ -1,6 +1,7 @@
 #include "SavedFileList.h"
 
 #include "Errors.h"
+#include "Overrides.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -255,8 +256,8 @@ TEST_F(SavedFileListFileTest, UpdateWaitsForTheLockThenGivesUpNamingTheList)
 {
     const QString list = path("SavePath.txt");
     WriteSavedFileList(list, {"/a.xml"});
-    const auto oldTimeout = SavedListLockTimeout();
-    SetSavedListLockTimeout(std::chrono::milliseconds(300));
+    const ScopedOverride shortWait = OverrideSetting(SavedListLockTimeout, SetSavedListLockTimeout,
+                                                     std::chrono::milliseconds(300));
     QLockFile other(list + QStringLiteral(".lock"));
     ASSERT_TRUE(other.tryLock(0));
     QElapsedTimer waited;
@@ -275,7 +276,6 @@ TEST_F(SavedFileListFileTest, UpdateWaitsForTheLockThenGivesUpNamingTheList)
     // Once it is let go, the update goes through.
     other.unlock();
     UpdateSavedFileList(list, [](TSavedLines& lines) { return AddSavedFile(lines, "/b.xml"); });
-    SetSavedListLockTimeout(oldTimeout);
     EXPECT_EQ(bytes("SavePath.txt"), QByteArray("/a.xml\r\n/b.xml\r\n"));
 }
 

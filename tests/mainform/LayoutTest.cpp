@@ -301,7 +301,7 @@ TEST_F(LayoutTest, DesignLimitsHoldWithoutATemplate)
 {
     // A window opened where there is no template keeps only the limits it sets itself.
     QTemporaryDir empty;
-    TfrmQuelt::SetApplicationFolder(empty.path());
+    const ScopedOverride atEmpty = OverrideApplicationFolder(empty.path());
     TfrmQuelt bare;
     EXPECT_EQ(bare.edtZtr->MaxLength(), 8);
     EXPECT_EQ(bare.edtSqjf->MaxLength(), 8);

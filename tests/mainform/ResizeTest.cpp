@@ -264,7 +264,7 @@ private:
 TEST(ResizeBeforeShow, TheFirstPaintAlreadyShowsTheLayoutForTheOpeningWidth)
 {
     QTemporaryDir folder;
-    TfrmQuelt::SetApplicationFolder(folder.path());
+    const ScopedOverride atFolder = OverrideApplicationFolder(folder.path());
     TfrmQuelt form;
     // Nothing runs before the sheet is there, and creating the window lays out nothing
     // of the right half yet.
@@ -277,7 +277,6 @@ TEST(ResizeBeforeShow, TheFirstPaintAlreadyShowsTheLayoutForTheOpeningWidth)
     EXPECT_EQ(spy.title, (spy.outer - 138) / 2);
     EXPECT_NE(spy.lineHeight, 861); // not the design height
     EXPECT_EQ(spy.lineHeight, spy.bandHeight);
-    TfrmQuelt::SetApplicationFolder(QString());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Start-up with and without a template, Clear, Esc and closing the window.
 #include "UnitMain.h"
 
+#include "ApplicationFolder.h"
 #include "Buttons.h"
 #include "Combos.h"
 #include "DateTimePicker.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -39,12 +41,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        TfrmQuelt::SetApplicationFolder(folder.path());
-    }
-    void TearDown() override
-    {
-        form.reset();
-        TfrmQuelt::SetApplicationFolder(QString());
+        atFolder.emplace(OverrideApplicationFolder(folder.path()));
     }
 
     void useRealTemplate()
@@ -75,6 +72,7 @@ protected:
 
     QTemporaryDir folder;
     ScriptedDialogs dialogs;
+    std::optional<ScopedOverride> atFolder;
     std::unique_ptr<TfrmQuelt> form;
 };
 

@@ -1,5 +1,6 @@
 #include "Amounts.h"
 #include "Errors.h"
+#include "Overrides.h"
 
 #include <QLocale>
 
@@ -130,12 +131,10 @@ TEST(ReadAmountTest, MalformedTextsRaiseTheConversionError)
 
 TEST(ReadAmountTest, SeparatorIsAFullStopWhateverTheLocale)
 {
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    const ScopedOverride german = OverrideLocale(QLocale(QStringLiteral("de_DE")));
     EXPECT_DOUBLE_EQ(ReadAmount(u"12.5"), 12.5);
     EXPECT_EQ(FormatAmount(u"12.345"), QStringLiteral("12.35"));
     EXPECT_THROW(ReadAmount(u"12,5"), EConvertError);
-    QLocale::setDefault(saved);
 }
 
 TEST(ReadAmountTest, HugeExponentsAreRejectedQuickly)

@@ -4,9 +4,9 @@
 // dialogs answered by script: the fixture of the tests that drive the window.
 #include "UnitMain.h"
 
+#include "ApplicationFolder.h"
 #include "Buttons.h"
 #include "FileBytes.h"
-#include "Overrides.h"
 #include "PlainFile.h"
 #include "SavePaths.h"
 #include "ScriptedDialogs.h"
@@ -26,14 +26,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-// Points the window's flows at folder (template, saved-file list, save proposal) for the
-// guard's lifetime; afterwards they use the executable's folder again.
-[[nodiscard]] inline ScopedOverride OverrideApplicationFolder(const QString& folder)
-{
-    TfrmQuelt::SetApplicationFolder(folder);
-    return ScopedOverride([] { TfrmQuelt::SetApplicationFolder(QString()); });
-}
 
 class QueltWindow : public ::testing::Test
 {
