@@ -5,6 +5,7 @@
 #include "FaultData.h"
 #include "FaultFiles.h"
 #include "FilledForm.h"
+#include "ParamName.h"
 #include "QueltWindow.h"
 #include "SavedFileList.h"
 #include "UnitXML.h"
@@ -46,11 +47,6 @@ const Limit StarvedLimits[] = {
 void PrintTo(const Limit& limit, std::ostream* os)
 {
     *os << limit.name;
-}
-
-std::string limitName(const ::testing::TestParamInfo<Limit>& info)
-{
-    return info.param.name;
 }
 
 class StarvedSave : public ::testing::TestWithParam<Limit>
@@ -115,7 +111,7 @@ TEST_P(StarvedSave, ReportsTheFailureAndKeepsTheOldFile)
     EXPECT_EQ(entries(QFileInfo(old).path()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, StarvedSave, ::testing::ValuesIn(StarvedLimits), limitName);
+INSTANTIATE_TEST_SUITE_P(Limits, StarvedSave, ::testing::ValuesIn(StarvedLimits), ParamName);
 
 // The limit itself is what made the saves above fail.
 TEST_F(StarvedSave, ASaveThatFitsTheLimitGoesThrough)
@@ -187,8 +183,7 @@ TEST_P(UnwritableDestination, SaveFailsInWordsAndChangesNothing)
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/quelt-fault-申报.xml")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, UnwritableDestination, ::testing::ValuesIn(Unwritable),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Places, UnwritableDestination, ::testing::ValuesIn(Unwritable), ParamName);
 
 // The saved-file list, written by a child that the limit starves.
 class StarvedListWrite : public ::testing::TestWithParam<Limit>
@@ -217,7 +212,7 @@ TEST_P(StarvedListWrite, ThrowsNamingTheListAndKeepsTheOldOne)
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("SavePath.txt")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, StarvedListWrite, ::testing::ValuesIn(StarvedLimits), limitName);
+INSTANTIATE_TEST_SUITE_P(Limits, StarvedListWrite, ::testing::ValuesIn(StarvedLimits), ParamName);
 
 // The window's save flow with the process's file size limited while it runs.
 class StarvedWindowSave : public QueltWindow

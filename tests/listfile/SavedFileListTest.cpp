@@ -1,4 +1,5 @@
 #include "SavedFileList.h"
+#include "ParamName.h"
 
 #include "Errors.h"
 #include "Overrides.h"
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NotUtf8KeptAsBytes",
                   "/\xd5\xc5\xc8\xfd/a.xml\r\n\xff\n",
                   {"/\xd5\xc5\xc8\xfd/a.xml", "\xff"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ParamName);
 
 TEST(FormatSavedFileList, EveryLineEndsWithCrLf)
 {
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "/d/a/a.xml",
                               true},
                       AddCase{"OtherLinesNotUtf8", {"/\xd5\xc5/a.xml", "\xff"}, "/d/a.xml", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ParamName);
 
 // On a file system where letter case counts, /D/A/A.XML is another application's line.
 TEST(RemoveSavedFile, RemovesFirstExactlyEqualLine)

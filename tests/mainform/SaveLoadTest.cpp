@@ -1,5 +1,6 @@
 // Saving and loading applications through the real window: the form, its attachments,
 // the application file and the saved-file list.
+#include "ParamName.h"
 #include "QueltWindow.h"
 
 #include "Buttons.h"
@@ -298,7 +299,7 @@ TEST_P(SaveNamesTest, FolderAndFileFromChosenName)
 INSTANTIATE_TEST_SUITE_P(Names, SaveNamesTest,
                          ::testing::Values(NameCase{"TwoDots", "a.b.xml", "a", "a.b.xml"},
                                            NameCase{"NoDot", "abc", "abc", "abc.xml"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ParamName);
 
 // Nothing before the first ".": the chosen folder itself would be the save folder, and the
 // attachments would replace what lies there (the template and the list, in the program's

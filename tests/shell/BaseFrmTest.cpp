@@ -1,4 +1,5 @@
 #include "BaseFrm.h"
+#include "ParamName.h"
 
 #include "Buttons.h"
 #include "Combos.h"
@@ -189,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KindsCase{"All", 63,
                                 only({"flatEdit", "edit", "spin", "flatMemo", "memo", "flatCombo",
                                       "combo", "dxCombo", "grid", "listView"})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ParamName);
 
 TEST(ClearTextContainerTest, OnlyWhatTheContainerHoldsAtAnyDepth)
 {
@@ -242,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KindsCase{"MemosListViewsSpins",
                                 TBaseForm::ckMemo | TBaseForm::ckListView | TBaseForm::ckSpinFloat,
                                 only({"flatMemo", "memo", "listView", "spin"}, false)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ParamName);
 
 // ---------------------------------------------------------------- keyboard navigation
 
