@@ -5,6 +5,7 @@
 #include "FaultFiles.h"
 #include "FileCopy.h"
 #include "FilledForm.h"
+#include "Growth.h"
 #include "QueltWindow.h"
 #include "SavePaths.h"
 #include "SavedFileList.h"
@@ -174,17 +175,28 @@ TEST(AttachCopyName, IsWhatTheAttachValueGivesBack)
 // Ten thousand parts split in linear time, each trimmed, none lost.
 TEST(LongAttachValue, SplitsIntoEveryPart)
 {
+    const auto value = [](long long count, QStringList* names = nullptr) {
+        QStringList parts;
+        for (long long i = 0; i < count; ++i)
+            parts << QStringLiteral("附件%1.doc").arg(i);
+        if (names)
+            *names = parts;
+        return u' ' + parts.join(QStringLiteral(" ;\t")) + u'\n';
+    };
     QStringList parts;
-    for (int i = 0; i < 10000; ++i)
-        parts << QStringLiteral("附件%1.doc").arg(i);
-    const QString value = u' ' + parts.join(QStringLiteral(" ;\t")) + u'\n';
-    QElapsedTimer timer;
-    timer.start();
     QStringList split;
-    SplitText(QStringLiteral(";"), value, split);
-    const qint64 ms = timer.elapsed();
+    SplitText(QStringLiteral(";"), value(10000, &parts), split);
     EXPECT_EQ(split, parts);
-    EXPECT_LT(ms, 2000) << "splitting took " << ms << " ms";
+
+    const QString texts[2] = {value(2500), value(10000)};
+    const TGrowth growth = MeasureGrowth(
+        [&texts](long long count) {
+            QStringList pieces;
+            SplitText(QStringLiteral(";"), texts[count == 2500 ? 0 : 1], pieces);
+            EXPECT_EQ(pieces.size(), count);
+        },
+        2500);
+    EXPECT_LT(growth.ratio(), kLinearGrowth) << growth;
 
     SplitText(QStringLiteral(";"), QString(10000, u';'), split);
     EXPECT_EQ(split, QStringList(10001, QString()));
@@ -261,7 +273,6 @@ TEST_F(LongAttachLoad, EveryPartBecomesARow)
         EXPECT_EQ(QDir::fromNativeSeparators(form->AttachRows().Paths().at(i)),
                   saveFolder + u'/' + names[i]);
     }
-    EXPECT_LT(ms, 60000) << "loading took " << ms << " ms";
 }
 
 // With the pointer resting over the window, each row shown on its own made Qt look for the

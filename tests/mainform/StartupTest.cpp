@@ -163,13 +163,12 @@ TEST_F(Startup, OpensAtItsPlaceAndSize)
     EXPECT_EQ(form->windowState(), Qt::WindowNoState);
     EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(178, 237));
     if (QGuiApplication::platformName() == u"xcb"_s) {
-        const bool framed =
-            QTest::qWaitFor([this] { return form->frameGeometry().size() != form->size(); }, 3000);
-        if (framed) {
-            ASSERT_TRUE(QTest::qWaitFor(
-                [this] { return form->frameGeometry().size() == QSize(1001, 685); }, 3000))
-                << form->frameGeometry().width() << "x" << form->frameGeometry().height();
-        }
+        if (!QTest::qWaitFor([this] { return form->frameGeometry().size() != form->size(); }, 3000))
+            GTEST_SKIP() << "no window manager frames the window on this display; "
+                            "RealWindowOnScreen checks the outer size under openbox";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return form->frameGeometry().size() == QSize(1001, 685); }, 3000))
+            << form->frameGeometry().width() << "x" << form->frameGeometry().height();
     }
 }
 

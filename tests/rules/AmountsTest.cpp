@@ -1,12 +1,12 @@
 #include "Amounts.h"
 #include "Errors.h"
+#include "Growth.h"
 #include "Overrides.h"
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -137,13 +137,21 @@ TEST(ReadAmountTest, SeparatorIsAFullStopWhateverTheLocale)
     EXPECT_THROW(ReadAmount(u"12,5"), EConvertError);
 }
 
-TEST(ReadAmountTest, HugeExponentsAreRejectedQuickly)
+// An exponent of any length is read in time that grows with its digits, not faster.
+TEST(ReadAmountTest, HugeExponentsAreRejectedInLinearTime)
 {
     const QString text = QStringLiteral("1e") + QString(100000, u'9');
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(FormatAmount(text), EConvertError);
     EXPECT_EQ(FormatAmount(QStringLiteral("1e-") + QString(100000, u'9')), QString());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+    const TGrowth growth = MeasureGrowth(
+        [](long long digits) {
+            const QString nines(qsizetype(digits), u'9');
+            EXPECT_THROW(FormatAmount(QStringLiteral("1e") + nines), EConvertError);
+            EXPECT_EQ(FormatAmount(QStringLiteral("1e-") + nines), QString());
+        },
+        25000);
+    EXPECT_LT(growth.ratio(), kLinearGrowth) << growth;
 }
 
 TEST(KeyFilterTest, AdmittedCharacters)
