@@ -241,7 +241,9 @@ TEST_F(HostilePlaces, LockOfAKilledInstanceIsTakenOver)
     EXPECT_TRUE(run.result.exitedWith(0)) << run.result.describe() << run.all().toStdString();
     EXPECT_EQ(readBytes(listFile()),
               QFile::encodeName(app(QStringLiteral("plan/plan.xml"))) + "\r\n");
-    EXPECT_LT(run.result.elapsed, 8s) << "waited for a dead instance's lock";
+    // Taken over at once: the save does not sit out the wait meant for a live instance.
+    EXPECT_LT(run.result.elapsed, SavedListLockTimeout() / 2)
+        << "waited for a dead instance's lock";
 }
 
 // Chroots and some containers have no /proc: a copy must not need it to name its file.
@@ -370,11 +372,12 @@ TEST_F(ReadOnlyProgramFolder, UnwritableListIsReportedInChineseAfterSaving)
 {
     ASSERT_TRUE(QDir(FDir.path()).mkpath(QStringLiteral("rootdata")));
     const QString data = path(QStringLiteral("rootdata"));
-    const WindowRun run = runWindow(
-        {program("runuser"), QStringLiteral("-u"), user, QStringLiteral("--"), program("env"),
-         QStringLiteral("XDG_DATA_HOME=") + data},
-        {path(QStringLiteral("app")), QStringLiteral("save"), path(QStringLiteral("docs/plan.xml"))},
-        60s);
+    const WindowRun run =
+        runWindow({program("runuser"), QStringLiteral("-u"), user, QStringLiteral("--"),
+                   program("env"), QStringLiteral("XDG_DATA_HOME=") + data},
+                  {path(QStringLiteral("app")), QStringLiteral("save"),
+                   path(QStringLiteral("docs/plan.xml"))},
+                  60s);
     ASSERT_TRUE(run.result.exitedWith(1)) << run.result.describe();
     ASSERT_EQ(run.texts.size(), 1) << run.all().toStdString();
     const QString& text = run.texts[0];

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <QLocale>
 
 #include <functional>
-#include <optional>
 #include <utility>
 
 // Changes a setting of the whole process for the guard's lifetime and puts back what it was,
@@ -40,22 +38,4 @@ template <typename Get, typename Set, typename Value>
 {
     return OverrideSetting([] { return QLocale(); },
                            [](const QLocale& l) { QLocale::setDefault(l); }, locale);
-}
-
-// An environment variable; an empty optional unsets it.
-[[nodiscard]] inline ScopedOverride OverrideEnvironment(const char* name,
-                                                        const std::optional<QByteArray>& value)
-{
-    const auto get = [name]() -> std::optional<QByteArray> {
-        if (!qEnvironmentVariableIsSet(name))
-            return std::nullopt;
-        return qgetenv(name);
-    };
-    const auto set = [name](const std::optional<QByteArray>& v) {
-        if (v)
-            qputenv(name, *v);
-        else
-            qunsetenv(name);
-    };
-    return OverrideSetting(get, set, value);
 }
