@@ -5,9 +5,7 @@
 #include "Buttons.h"
 #include "DateTimePicker.h"
 #include "SavedFileList.h"
-#include "UnitListFile.h"
 #include "UnitXML.h"
-#include "Views.h"
 
 #include <QToolButton>
 
@@ -125,12 +123,7 @@ TEST_F(CloseQuestion, AFileChosenUnderTheNameShownIsAChange)
     fillRequired(*form);
     form->edtAttach->setText(u"a.doc"_s);
     saveAs(u"12(12)"_s);
-    dialogs.dialogs.push_back([](QDialog& d) {
-        auto& chooser = dynamic_cast<TfrmListFile&>(d);
-        chooser.lvwList->setCurrentItem(chooser.lvwList->topLevelItem(0));
-        return int(TfrmListFile::mrOk);
-    });
-    form->LoadInfo();
+    load(0);
     ASSERT_EQ(form->edtAttach->text(), u"a.doc"_s);
     ASSERT_EQ(form->AttachRows().Path(0), QString());
     EXPECT_FALSE(form->FormChanged());
@@ -206,12 +199,7 @@ TEST_F(CloseQuestion, SavedOrLoadedFormClosesAtOnceUntilChangedAgain)
     EXPECT_TRUE(form->FormChanged());
 
     // Loading the saved file makes it the stored form again.
-    dialogs.dialogs.push_back([](QDialog& d) {
-        auto& chooser = dynamic_cast<TfrmListFile&>(d);
-        chooser.lvwList->setCurrentItem(chooser.lvwList->topLevelItem(0));
-        return int(TfrmListFile::mrOk);
-    });
-    form->LoadInfo();
+    load(0);
     EXPECT_EQ(form->edtKtmc->text(), u"12"_s);
     EXPECT_FALSE(form->FormChanged());
     EXPECT_TRUE(closeBy(true));
