@@ -6,15 +6,19 @@
 #include "base/TextRules.h"
 #include "document/UnitXML.h"
 
-#include <algorithm>
-#include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
 
+// The field's place in the table; a field of another table has none.
 qsizetype indexOf(const TField& field)
 {
-    return &field - Fields().data();
+    const std::span<const TField> fields = Fields();
+    const std::less<const TField*> before;
+    if (before(&field, fields.data()) || !before(&field, fields.data() + fields.size()))
+        throw EQueltError(QStringLiteral("字段“%1”不在字段表中").arg(field.key()));
+    return &field - fields.data();
 }
 
 TDecoded pick(int index, const QStringList& items)
@@ -49,21 +53,6 @@ bool sameKey(const QString& recordKey, const char* tableKey)
             return false;
     }
     return i == recordKey.size();
-}
-
-// The required fields in validation's order.
-const std::vector<const TField*>& requiredInOrder()
-{
-    static const std::vector<const TField*> ordered = [] {
-        std::vector<const TField*> fields;
-        for (const TField& field : Fields())
-            if (field.Required)
-                fields.push_back(&field);
-        std::sort(fields.begin(), fields.end(),
-                  [](const TField* a, const TField* b) { return a->CheckOrder < b->CheckOrder; });
-        return fields;
-    }();
-    return ordered;
 }
 
 } // namespace
@@ -119,6 +108,11 @@ const QString& TApplication::Value(const TField& field) const
 void TApplication::SetValue(QStringView key, const QString& value)
 {
     FValues[indexOf(FieldOf(key))] = value;
+}
+
+void TApplication::SetValue(const TField& field, const QString& value)
+{
+    FValues[indexOf(field)] = value;
 }
 
 TDecoded TApplication::Category() const
@@ -178,6 +172,26 @@ bool TApplication::SubCategoryBelongs() const
     return code.startsWith(CodedValues::CategoryPrefix(category.Index)) && SubCategory().inList();
 }
 
+TDecoded TApplication::Selection(const TField& field) const
+{
+    switch (field.Coding) {
+    case TFieldCoding::Category:
+        return Category();
+    case TFieldCoding::SubCategory:
+        return SubCategory();
+    case TFieldCoding::Region:
+        return Region();
+    case TFieldCoding::ItemLevel:
+        return ItemLevel();
+    case TFieldCoding::Education:
+        return Education();
+    case TFieldCoding::FillDate:
+    case TFieldCoding::None:
+        break;
+    }
+    throw EQueltError(QStringLiteral("字段“%1”不是列表").arg(field.title()));
+}
+
 QStringList TApplication::AttachNames() const
 {
     QStringList parts;
@@ -188,30 +202,19 @@ QStringList TApplication::AttachNames() const
 
 QString TApplication::DisplayText(const TField& field) const
 {
-    const QString key = field.key();
-    if (key == u"kySort1")
-        return Category().Title;
-    if (key == u"kySort2")
-        return SubCategory().Title;
-    if (key == u"Place")
-        return Region().Title;
-    if (key == u"itemLevel")
-        return ItemLevel().Title;
-    if (key == u"schoolrecord")
-        return Education().Title;
+    if (field.Kind == TFieldKind::Coded)
+        return Selection(field).Title;
     if (field.Kind == TFieldKind::Attach)
         return AttachNames().join(u'；');
-    return Value(key);
+    return Value(field);
 }
 
 std::vector<const TField*> TApplication::MissingRequired() const
 {
     std::vector<const TField*> missing;
-    for (const TField* field : requiredInOrder()) {
-        const bool empty = field->Kind == TFieldKind::Coded
-                               ? (std::strcmp(field->Key, "Place") == 0 ? Region().Index < 0
-                                                                        : Education().Index < 0)
-                               : TrimText(Value(*field)).isEmpty();
+    for (const TField* field : RequiredFields()) {
+        const bool empty = field->Kind == TFieldKind::Coded ? Selection(*field).Index < 0
+                                                            : TrimText(Value(*field)).isEmpty();
         if (empty)
             missing.push_back(field);
     }

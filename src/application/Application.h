@@ -48,6 +48,7 @@ public:
     // The stored text of a field of the table, without looking its key up.
     const QString& Value(const TField& field) const;
     void SetValue(QStringView key, const QString& value);
+    void SetValue(const TField& field, const QString& value);
     // Keys of the table that the document read by FromDocument did not hold.
     const QStringList& MissingKeys() const { return FMissingKeys; }
 
@@ -58,6 +59,9 @@ public:
     TDecoded ItemLevel() const;    // "itemLevel"
     TDecoded Education() const;    // "schoolrecord"
     TDecodedDate FillDate() const; // "fillTime"; an empty value reads as no date here
+    // What a list field (kind Coded) selects: one of the five above by the field's coding.
+    // Throws EQueltError for a field that is no list.
+    TDecoded Selection(const TField& field) const;
     // Whether the sub-category code names a sub-category of the stored category: its first
     // two characters are the category's prefix and it selects an item of that category.
     bool SubCategoryBelongs() const;

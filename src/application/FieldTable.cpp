@@ -2,55 +2,96 @@
 
 #include "base/Errors.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
 using K = TFieldKind;
+using C = TFieldCoding;
 
 // Field-map order. CheckOrder follows validation's own order (neither the tab order nor
 // the screen's); LoadOrder puts the category first, since choosing it refills the
 // sub-categories, and the date after the texts.
 constexpr std::array<TField, 25> kFields = {{
-    {"kySort1", "cbKtlb1", u"课题类别 ：", u"课题类别", K::Coded, false, nullptr, -1, 0},
-    {"kySort2", "cbktlb2", u"课题类别 ：", u"课题子类别", K::Coded, false, nullptr, -1, 1},
-    {"Place", "CityName", u"地    区：", u"地区", K::Coded, false, u"地区不能为空！", 0, 2},
-    {"itemLevel", "cbItemLevel", u"项目级别：", u"项目级别", K::Coded, false, nullptr, -1, 3},
-    {"kyName", "edtKtmc", u"课题名称 ：", u"课题名称", K::Text, true, u"课题名称不能为空！", 1, 4},
+    {"kySort1", "cbKtlb1", u"课题类别 ：", u"课题类别", K::Coded, false, nullptr, -1, 0,
+     C::Category},
+    {"kySort2", "cbktlb2", u"课题类别 ：", u"课题子类别", K::Coded, false, nullptr, -1, 1,
+     C::SubCategory},
+    {"Place", "CityName", u"地    区：", u"地区", K::Coded, false, u"地区不能为空！", 0, 2,
+     C::Region},
+    {"itemLevel", "cbItemLevel", u"项目级别：", u"项目级别", K::Coded, false, nullptr, -1, 3,
+     C::ItemLevel},
+    {"kyName", "edtKtmc", u"课题名称 ：", u"课题名称", K::Text, true, u"课题名称不能为空！", 1, 4,
+     C::None},
     {"declareDept", "edtSbdw", u"申报单位：", u"申报单位", K::Text, true, u"申报单位不能为空！", 5,
-     5},
+     5, C::None},
     {"lawMan", "edtFdbr", u"法定代表人 ：", u"法定代表人", K::Text, true, u"法人代表不能为空！", 2,
-     6},
+     6, C::None},
     {"lawManTel", "edtFddbrdh", u"法定代表人电话：", u"法定代表人电话", K::Text, true,
-     u"法定代表人电话不能为空！", 6, 7},
-    {"unitAdd", "edtDwdz", u"单位地址 ：", u"单位地址", K::Text, true, u"单位地址不能为空！", 7, 8},
-    {"unitPost", "edtDwdzyb", u"邮    编：", u"邮编", K::Digits, true, u"邮编不能为空！", 8, 9},
+     u"法定代表人电话不能为空！", 6, 7, C::None},
+    {"unitAdd", "edtDwdz", u"单位地址 ：", u"单位地址", K::Text, true, u"单位地址不能为空！", 7, 8,
+     C::None},
+    {"unitPost", "edtDwdzyb", u"邮    编：", u"邮编", K::Digits, true, u"邮编不能为空！", 8, 9,
+     C::None},
     {"kyPrincipal", "edtKtfzr", u"课题负责人 ：", u"课题负责人", K::Text, true,
-     u"课题负责人不能为空！", 3, 10},
+     u"课题负责人不能为空！", 3, 10, C::None},
     {"chargeDept", "edtZgbm", u"主管部门：", u"主管部门", K::Text, true, u"主管部门不能为空！", 9,
-     11},
-    {"priMantitle", "edtZC", u"职  称：", u"职称", K::Text, true, u"职称不能为空！", 4, 12},
-    {"priHeadship", "edtZw", u"职  务：", u"职务", K::Text, true, u"职务不能为空！", 10, 13},
-    {"devotion", "edtZtr", u"总投入：", u"总投入", K::Amount, false, u"总投入不能为空！", 14, 16},
+     11, C::None},
+    {"priMantitle", "edtZC", u"职  称：", u"职称", K::Text, true, u"职称不能为空！", 4, 12,
+     C::None},
+    {"priHeadship", "edtZw", u"职  务：", u"职务", K::Text, true, u"职务不能为空！", 10, 13,
+     C::None},
+    {"devotion", "edtZtr", u"总投入：", u"总投入", K::Amount, false, u"总投入不能为空！", 14, 16,
+     C::None},
     {"applyOutlay", "edtSqjf", u"申请经费：", u"申请经费", K::Amount, false, u"申请经费不能为空！",
-     15, 17},
-    {"priPhone", "edtDh", u"电  话：", u"电话", K::Text, true, u"电话不能为空！", 11, 18},
+     15, 17, C::None},
+    {"priPhone", "edtDh", u"电  话：", u"电话", K::Text, true, u"电话不能为空！", 11, 18, C::None},
     {"priEmail", "edtEmail", u"电子邮箱：", u"电子邮箱", K::Text, true, u"电子邮箱不能为空！", 16,
-     19},
-    {"fillTime", "dtpTbrq", u"填报日期：", u"填报日期", K::Date, false, nullptr, -1, 23},
+     19, C::None},
+    {"fillTime", "dtpTbrq", u"填报日期：", u"填报日期", K::Date, false, nullptr, -1, 23,
+     C::FillDate},
     {"itemInvContent", "meXmyjnr", u"项目研究内容 ：", u"项目研究内容", K::Memo, true,
-     u"项目研究内容不能为空！", 12, 14},
+     u"项目研究内容不能为空！", 12, 14, C::None},
     {"referFruit", "meTjcg", u"提交成果：", u"提交成果", K::Memo, true, u"提交成果不能为空！", 13,
-     15},
+     15, C::None},
     {"selffina", "selfFina", u"自筹经费：", u"自筹经费", K::Amount, false, u"自筹经费不能为空！",
-     19, 20},
-    {"cellphone", "cellphone", u"手  机：", u"手机", K::Text, false, u"手机号不能为空！", 17, 21},
+     19, 20, C::None},
+    {"cellphone", "cellphone", u"手  机：", u"手机", K::Text, false, u"手机号不能为空！", 17, 21,
+     C::None},
     {"schoolrecord", "schoolrecordcomb", u"学  历：", u"学历", K::Coded, false, u"学历不能为空！",
-     18, 22},
-    {"attach", "edtAttach", u"附        件：", u"附件", K::Attach, false, nullptr, -1, 24},
+     18, 22, C::Education},
+    {"attach", "edtAttach", u"附        件：", u"附件", K::Attach, false, nullptr, -1, 24, C::None},
 }};
 
+// The fields that have a place in an order, sorted by it.
+template <typename Place> std::vector<const TField*> ordered(Place place)
+{
+    std::vector<const TField*> fields;
+    for (const TField& field : kFields)
+        if (place(field) >= 0)
+            fields.push_back(&field);
+    std::stable_sort(fields.begin(), fields.end(),
+                     [&](const TField* a, const TField* b) { return place(*a) < place(*b); });
+    return fields;
+}
+
 } // namespace
+
+std::span<const TField* const> RequiredFields()
+{
+    static const std::vector<const TField*> fields =
+        ordered([](const TField& field) { return field.Required ? field.CheckOrder : -1; });
+    return fields;
+}
+
+std::span<const TField* const> FieldsInLoadOrder()
+{
+    static const std::vector<const TField*> fields =
+        ordered([](const TField& field) { return field.LoadOrder; });
+    return fields;
+}
 
 std::span<const TField> Fields()
 {

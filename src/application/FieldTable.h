@@ -16,6 +16,17 @@ enum class TFieldKind {
     Attach, // the attachment names joined by ";"
 };
 
+// Which coding rule turns a coded field's selection into its stored text and back.
+enum class TFieldCoding {
+    None,        // not coded: stored as the control holds it
+    Category,    // the topic category: "01".."03"
+    SubCategory, // the sub-category within the category: "0100".."0312"
+    Region,      // the region: its code "1371".."1383"
+    ItemLevel,   // the item level: its index
+    Education,   // the education level: its index on two digits
+    FillDate,    // the fill-in date: "YYYY-MM-DD"
+};
+
 // One field of the application: its record key in the document and everything the form,
 // the saved file and the office's tools say about it. The one table of these is the only
 // place that binds keys to controls.
@@ -30,16 +41,23 @@ struct TField
     const char16_t* Required; // validation's message when it is empty; nullptr: optional
     int CheckOrder;           // place among the required fields in validation; -1: none
     int LoadOrder;            // place in which Load puts it into its control
+    TFieldCoding Coding;      // for the kinds Coded and Date
 
     QString key() const { return QString::fromLatin1(Key); }
     QString control() const { return QString::fromLatin1(Control); }
     QString caption() const { return QString::fromUtf16(Caption); }
     QString title() const { return QString::fromUtf16(Title); }
     QString requiredMessage() const { return Required ? QString::fromUtf16(Required) : QString(); }
+    // Stored as a code that its controls' selection is read from and put back into.
+    bool coded() const { return Kind == TFieldKind::Coded || Kind == TFieldKind::Date; }
 };
 
 // Every field, in the order of the field map.
 std::span<const TField> Fields();
+// The required fields in validation's order (neither the tab order nor the screen's).
+std::span<const TField* const> RequiredFields();
+// Every field in the order in which Load puts it into the form.
+std::span<const TField* const> FieldsInLoadOrder();
 // The field of a key (exact match), or nullptr.
 const TField* FindField(QStringView key);
 // The field of a key; throws EQueltError naming the key when the table has none, so a

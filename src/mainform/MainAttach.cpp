@@ -21,30 +21,10 @@
 
 namespace {
 
-constexpr int kRowEditHeight = 19;   // the flat edit's default height
-constexpr int kRowButtonHeight = 21; // the button's default height
-const QColor kSilver(0xC0, 0xC0, 0xC0);
-
-// The direct child of panel with the given name, letter case ignored. Searched from the
-// newest child on: a new row looks up the row added just before it, so thousands of rows
-// restored by a load do not take quadratic time.
-template <typename T> T* findRowControl(QWidget* panel, const QString& name)
-{
-    const QObjectList& children = panel->children();
-    for (auto child = children.crbegin(); child != children.crend(); ++child) {
-        if ((*child)->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            if (auto* control = qobject_cast<T*>(*child))
-                return control;
-    }
-    return nullptr;
-}
-
 // Picks a file for the row of the pressed browse button: the row's edit shows the file's
-// name, FAttachList takes its full path.
+// name, the row's path is the file's full path.
 void BrowseAttachment(TfrmQuelt* form, TdxButton* sender)
 {
-    const QString name = sender->objectName();
-
     Dialogs::FileRequest request;
     request.filter = QStringLiteral("*.* (*)");
     const QString chosen = Dialogs::openFile(request);
@@ -59,32 +39,7 @@ void BrowseAttachment(TfrmQuelt* form, TdxButton* sender)
             QStringLiteral("提示"), Dialogs::Icon::Warning);
         return;
     }
-    QStringList& list = *form->FAttachList;
-
-    if (TrimText(name) == u"btnLl") {
-        form->edtAttach->setText(AttachCopyName(path));
-        if (list.isEmpty())
-            list.append(path);
-        else
-            list[0] = path;
-        return;
-    }
-
-    // All the digits after "btnLl": btnLl12 is row 12.
-    bool isNumber = false;
-    const int row = name.mid(5).toInt(&isNumber);
-    if (!isNumber)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(name.mid(5)));
-    auto* edit = findRowControl<TFlatEdit>(form->FlatPanel1,
-                                           QStringLiteral("edtAttach") + QString::number(row));
-    if (!edit)
-        throw EQueltError(QStringLiteral("找不到附件行 %1。").arg(row));
-    edit->setText(AttachCopyName(path));
-    // The path goes to its row's position, whatever was chosen before: appended at the end,
-    // a row's file could land in another row's place and be lost when that row is chosen.
-    while (list.size() <= row)
-        list.append(QString());
-    list[row] = path;
+    form->SetAttachFile(form->AttachRows().RowOf(sender), path);
 }
 
 } // namespace
@@ -98,47 +53,18 @@ void TfrmQuelt::BindAttachRows()
 bool TfrmQuelt::AddAttachRow(const QString& text)
 {
     try {
-        // The row above is the anchor; looked up first, so a failure leaves no stray
-        // controls behind.
-        TFlatEdit* anchorEdit = edtAttach;
-        TdxButton* anchorButton = btnLl;
-        if (FAttachRow != 1) {
-            const QString number = QString::number(FAttachRow - 1);
-            anchorEdit =
-                findRowControl<TFlatEdit>(FlatPanel1, QStringLiteral("edtAttach") + number);
-            anchorButton = findRowControl<TdxButton>(FlatPanel1, QStringLiteral("btnLl") + number);
-        }
-        if (!anchorEdit || !anchorButton)
-            throw EQueltError(QStringLiteral("找不到附件行 %1。").arg(FAttachRow - 1));
-
-        // Created with the window as parent, then moved onto the panel, which owns them.
-        auto* edit = new TFlatEdit(this);
-        auto* button = new TdxButton(this);
-        edit->setParent(FlatPanel1);
-        edit->setGeometry(anchorEdit->x(), anchorEdit->y() + anchorEdit->height() + 8,
-                          anchorEdit->width(), kRowEditHeight);
-        edit->SetColorBorder(kSilver);
-        edit->setVisible(true);
-        edit->setObjectName(QStringLiteral("edtAttach") + QString::number(FAttachRow));
-        edit->setText(text);
-
-        button->setParent(FlatPanel1);
-        button->setGeometry(anchorButton->x(), anchorButton->y() + anchorButton->height() + 5,
-                            anchorButton->width(), kRowButtonHeight);
-        button->setText(anchorButton->text());
-        button->setVisible(true);
+        const int row = FAttachRows.Add(this, text);
+        TFlatEdit* edit = FAttachRows.Edit(row);
+        TdxButton* button = FAttachRows.Button(row);
         connect(button, &QPushButton::clicked, this, [this, button] { btnLlClick(button); });
-        button->setObjectName(QStringLiteral("btnLl") + QString::number(FAttachRow));
 
         // The new row comes after the rows before it (or the last field of the sheet) and
         // before cellphone.
-        QWidget* before = schoolrecordcomb;
-        if (FAttachRow != 1)
-            before = anchorButton;
+        QWidget* before = row == 1 ? static_cast<QWidget*>(schoolrecordcomb)
+                                   : static_cast<QWidget*>(FAttachRows.Button(row - 1));
         QWidget::setTabOrder(before, edit);
         QWidget::setTabOrder(edit, button);
 
-        ++FAttachRow;
         FlatPanel1->resize(FlatPanel1->width(), FlatPanel1->height() + 26);
         dxDNScrollBox1->SetVertRange(dxDNScrollBox1->VertRange() + 28);
         dxDNScrollBox1->SetVertPosition(dxDNScrollBox1->VertRange());
@@ -166,6 +92,48 @@ void TfrmQuelt::btnLlClick(TdxButton* sender)
     }
 }
 
+void TfrmQuelt::SetAttachFile(int row, const QString& path)
+{
+    TFlatEdit* edit = FAttachRows.Edit(row);
+    if (!edit)
+        throw EQueltError(QStringLiteral("找不到附件行 %1。").arg(row));
+    edit->setText(AttachCopyName(path));
+    // The path goes to its row's position, whatever was chosen before: appended at the end,
+    // a row's file could land in another row's place and be lost when that row is chosen.
+    FAttachRows.SetPath(row, path);
+}
+
+void TfrmQuelt::RestoreAttachRows(const QString& applicationFile, const QString& value)
+{
+    QStringList parts;
+    SplitText(QStringLiteral(";"), value, parts);
+    edtAttach->setText(parts.first());
+    // Each restored name gets its file in the loaded application's folder, at the position
+    // of its row; rows from before the load keep their texts but no file. A name that is
+    // not a bare file name is shown but never becomes a path. The first row may hold typed
+    // text alone: it gets a file only when one of that name is there.
+    FAttachRows.ForgetPaths();
+    const QString first = AttachSourcePath(applicationFile, parts.first());
+    if (!first.isEmpty() && plainfile::inspect(first).kind != plainfile::Kind::Missing)
+        FAttachRows.SetPath(0, first);
+    // Rows shown one by one while the pointer rests over the window each walk all rows
+    // before them; created under the hidden sheet, they are shown together with it.
+    const bool hideSheet = parts.size() > 1 && FlatPanel1->isVisible();
+    QWidget* focused = focusWidget(); // where the load put the focus, the category
+    if (hideSheet)
+        FlatPanel1->hide();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        if (AddAttachRow(parts[i]))
+            FAttachRows.SetPath(FAttachRows.NextRow() - 1,
+                                AttachSourcePath(applicationFile, parts[i]));
+    }
+    if (hideSheet) {
+        FlatPanel1->show();
+        if (focused)
+            FocusByProgram(focused);
+    }
+}
+
 QString TfrmQuelt::CopyAttachFile(const QString& path)
 {
     const QString name = AttachCopyName(path);
@@ -181,27 +149,4 @@ QString TfrmQuelt::CopyAttachFile(const QString& path)
                                                : plainfile::Links::Follow))
         FFailedCopies << error;
     return name;
-}
-
-QStringList TfrmQuelt::AttachRowTexts() const
-{
-    // One pass over the panel: thousands of rows are looked up in linear time.
-    QStringList texts(FAttachRow > 0 ? FAttachRow : 1);
-    texts[0] = edtAttach->text();
-    QList<bool> found(texts.size(), false);
-    const QString prefix = QStringLiteral("edtAttach");
-    for (QObject* child : FlatPanel1->children()) {
-        const QString name = child->objectName();
-        if (name.size() <= prefix.size() || !name.startsWith(prefix, Qt::CaseInsensitive))
-            continue;
-        bool isNumber = false;
-        const int row = QStringView(name).sliced(prefix.size()).toInt(&isNumber);
-        if (!isNumber || row < 1 || row >= texts.size() || found[row])
-            continue;
-        if (auto* edit = qobject_cast<TFlatEdit*>(child)) {
-            texts[row] = edit->text();
-            found[row] = true;
-        }
-    }
-    return texts;
 }

@@ -84,45 +84,59 @@ QString TfrmQuelt::MakeSubCategoryCode(int CategoryIndex, int SubIndex)
 
 QString TfrmQuelt::EncodeKey(const QString& key) const
 {
-    if (key == u"kySort1")
-        return CodedValues::EncodeCategory(cbKtlb1->ItemIndex());
-    if (key == u"kySort2")
-        return MakeSubCategoryCode(cbKtlb1->ItemIndex(), cbktlb2->ItemIndex());
-    if (key == u"Place")
-        return CodedValues::EncodeRegion(CityName->ItemIndex(), itemsOf(CountryName));
-    if (key == u"itemLevel")
-        return CodedValues::EncodeItemLevel(cbItemLevel->ItemIndex());
-    if (key == u"schoolrecord")
-        return CodedValues::EncodeSchoolRecord(schoolrecordcomb->ItemIndex());
-    if (key == u"fillTime")
-        return CodedValues::EncodeFillTime(dtpTbrq->DateTime().date());
+    const TField& field = FieldOf(key);
+    switch (field.Coding) {
+    case TFieldCoding::Category:
+        return CodedValues::EncodeCategory(FFieldControls.List(field)->ItemIndex());
+    case TFieldCoding::SubCategory:
+        return MakeSubCategoryCode(cbKtlb1->ItemIndex(), FFieldControls.List(field)->ItemIndex());
+    case TFieldCoding::Region:
+        return CodedValues::EncodeRegion(FFieldControls.List(field)->ItemIndex(),
+                                         itemsOf(CountryName));
+    case TFieldCoding::ItemLevel:
+        return CodedValues::EncodeItemLevel(FFieldControls.List(field)->ItemIndex());
+    case TFieldCoding::Education:
+        return CodedValues::EncodeSchoolRecord(FFieldControls.List(field)->ItemIndex());
+    case TFieldCoding::FillDate:
+        return CodedValues::EncodeFillTime(FFieldControls.DatePicker(field)->DateTime().date());
+    case TFieldCoding::None:
+        break;
+    }
     throw EQueltError(QStringLiteral("'%1' 不是编码字段").arg(key));
 }
 
 void TfrmQuelt::DecodeKey(const QString& key, const QString& value)
 {
-    if (key == u"kySort1") {
-        cbKtlb1->SetItemIndex(CodedValues::DecodeCategory(value));
+    const TField& field = FieldOf(key);
+    switch (field.Coding) {
+    case TFieldCoding::Category:
+        FFieldControls.List(field)->SetItemIndex(CodedValues::DecodeCategory(value));
         cbKtlb1Change();
-    } else if (key == u"kySort2") {
-        cbktlb2->SetItemIndex(CodedValues::DecodeSubCategory(value));
-    } else if (key == u"Place") {
-        CityName->SetItemIndex(CodedValues::DecodeRegion(value, itemsOf(CountryName)));
-    } else if (key == u"itemLevel") {
-        cbItemLevel->SetItemIndex(CodedValues::DecodeItemLevel(value));
-    } else if (key == u"schoolrecord") {
-        schoolrecordcomb->SetItemIndex(CodedValues::DecodeSchoolRecord(value));
-    } else if (key == u"fillTime") {
-        dtpTbrq->SetDateTime(CodedValues::DecodeFillTime(value));
-    } else {
-        throw EQueltError(QStringLiteral("'%1' 不是编码字段").arg(key));
+        return;
+    case TFieldCoding::SubCategory:
+        FFieldControls.List(field)->SetItemIndex(CodedValues::DecodeSubCategory(value));
+        return;
+    case TFieldCoding::Region:
+        FFieldControls.List(field)->SetItemIndex(
+            CodedValues::DecodeRegion(value, itemsOf(CountryName)));
+        return;
+    case TFieldCoding::ItemLevel:
+        FFieldControls.List(field)->SetItemIndex(CodedValues::DecodeItemLevel(value));
+        return;
+    case TFieldCoding::Education:
+        FFieldControls.List(field)->SetItemIndex(CodedValues::DecodeSchoolRecord(value));
+        return;
+    case TFieldCoding::FillDate:
+        FFieldControls.DatePicker(field)->SetDateTime(CodedValues::DecodeFillTime(value));
+        return;
+    case TFieldCoding::None:
+        break;
     }
+    throw EQueltError(QStringLiteral("'%1' 不是编码字段").arg(key));
 }
 
 bool TfrmQuelt::IsCodedKey(const QString& key)
 {
-    static const QStringList keys = {QStringLiteral("kySort1"),      QStringLiteral("kySort2"),
-                                     QStringLiteral("Place"),        QStringLiteral("itemLevel"),
-                                     QStringLiteral("schoolrecord"), QStringLiteral("fillTime")};
-    return keys.contains(key);
+    const TField* field = FindField(key);
+    return field && field->coded();
 }

@@ -113,6 +113,8 @@ TfrmQuelt::TfrmQuelt(QWidget* parent) : TBaseForm(parent)
 
     CreateFrame();
     CreateSheet();
+    FAttachRows.Bind(FlatPanel1, edtAttach, btnLl);
+    FFieldControls.Resolve(this);
     FillCodedLists();
     BindInputRules();
     BindAttachRows();
@@ -121,10 +123,7 @@ TfrmQuelt::TfrmQuelt(QWidget* parent) : TBaseForm(parent)
     FormCreate();
 }
 
-TfrmQuelt::~TfrmQuelt()
-{
-    delete FXML;
-}
+TfrmQuelt::~TfrmQuelt() = default;
 
 void TfrmQuelt::CreateFrame()
 {
@@ -186,30 +185,24 @@ void TfrmQuelt::InitForm()
 {
     // Design texts go; lists and the date keep theirs.
     ClearText(this, ckEdit | ckMemo);
-    FAttachList = std::make_unique<QStringList>();
-    delete FXML;
-    FXML = new TOperateXML;
+    FAttachRows.Reset();
+    FXML = std::make_unique<TOperateXML>();
     const TProgramFiles files = ProgramFiles();
     loadTemplate(*FXML, files.TemplateFile, files.TemplatePlaces);
     if (dtpTbrq)
         dtpTbrq->SetDateTime(QDateTime::currentDateTime());
 
-    const std::pair<const char*, QWidget*> limited[] = {
-        {"kyName", edtKtmc},          {"declareDept", edtSbdw}, {"lawMan", edtFdbr},
-        {"lawManTel", edtFddbrdh},    {"unitAdd", edtDwdz},     {"unitPost", edtDwdzyb},
-        {"kyPrincipal", edtKtfzr},    {"chargeDept", edtZgbm},  {"priMantitle", edtZC},
-        {"priHeadship", edtZw},       {"priPhone", edtDh},      {"priEmail", edtEmail},
-        {"itemInvContent", meXmyjnr}, {"referFruit", meTjcg},
-    };
-    for (const auto& [key, control] : limited) {
-        const int limit = FXML->GetMaxLength(QString::fromLatin1(key));
-        if (auto* edit = qobject_cast<TCustomFlatEdit*>(control))
-            edit->SetMaxLength(limit);
-        else if (auto* memo = qobject_cast<TFlatMemo*>(control))
-            memo->SetMaxLength(limit);
+    // The template's limits replace the design limits of the fields it limits.
+    for (const TField& field : Fields()) {
+        if (!field.Limited)
+            continue;
+        const int limit = FXML->GetMaxLength(field.key());
+        if (field.Kind == TFieldKind::Memo)
+            FFieldControls.Memo(field)->SetMaxLength(limit);
+        else
+            FFieldControls.Edit(field)->SetMaxLength(limit);
     }
 
-    FAttachRow = 1;
     if (cbKtlb1 && cbktlb2 && cbKtlbAll)
         FillSubCategories();
     if (dtpTbrq)
@@ -312,9 +305,8 @@ void TfrmQuelt::FormClose(int& action)
         return;
     }
     TBaseForm::FormClose(action);
-    FAttachList.reset();
-    delete FXML;
-    FXML = nullptr;
+    FAttachRows.ClearPaths();
+    FXML.reset();
     action = caFree;
 }
 

@@ -1,7 +1,6 @@
 // The load flow: a saved application chosen from the saved-file list back into the form.
 #include "mainform/UnitMain.h"
 
-#include "application/AttachValue.h"
 #include "base/Cp936.h"
 #include "base/Errors.h"
 #include "base/MessageText.h"
@@ -17,11 +16,6 @@
 #include <QFileInfo>
 
 #include <memory>
-
-#include "platform/Combos.h"
-#include "platform/FlatEdit.h"
-#include "platform/Memos.h"
-#include "platform/Panels.h"
 
 namespace {
 
@@ -120,64 +114,31 @@ void TfrmQuelt::LoadInfo()
             warn(refusal);
             return;
         }
-        delete FXML;
-        FXML = loaded.release();
+        FXML = std::move(loaded);
         FLoadedFolder = QFileInfo(path).absolutePath();
 
-        DecodeKey(QStringLiteral("kySort1"), FXML->GetValue(QStringLiteral("kySort1")));
-        FocusByProgram(cbKtlb1);
-        for (const char* key : {"kySort2", "Place", "itemLevel"}) {
-            const QString k = QString::fromLatin1(key);
-            DecodeKey(k, FXML->GetValue(k));
-        }
-        const std::pair<const char*, TFlatEdit*> firstTexts[] = {
-            {"kyName", edtKtmc},       {"declareDept", edtSbdw}, {"lawMan", edtFdbr},
-            {"lawManTel", edtFddbrdh}, {"unitAdd", edtDwdz},     {"unitPost", edtDwdzyb},
-            {"kyPrincipal", edtKtfzr}, {"chargeDept", edtZgbm},  {"priMantitle", edtZC},
-            {"priHeadship", edtZw},
-        };
-        for (const auto& [key, edit] : firstTexts)
-            edit->setText(FXML->GetValue(QString::fromLatin1(key)));
-        meXmyjnr->SetText(FXML->GetValue(QStringLiteral("itemInvContent")));
-        meTjcg->SetText(FXML->GetValue(QStringLiteral("referFruit")));
-        const std::pair<const char*, TFlatEdit*> laterTexts[] = {
-            {"devotion", edtZtr},   {"applyOutlay", edtSqjf}, {"priPhone", edtDh},
-            {"priEmail", edtEmail}, {"selffina", selfFina},   {"cellphone", cellphone},
-        };
-        for (const auto& [key, edit] : laterTexts)
-            edit->setText(FXML->GetValue(QString::fromLatin1(key)));
-        DecodeKey(QStringLiteral("schoolrecord"), FXML->GetValue(QStringLiteral("schoolrecord")));
-        DecodeKey(QStringLiteral("fillTime"), FXML->GetValue(QStringLiteral("fillTime")));
-
-        QStringList parts;
-        SplitText(QStringLiteral(";"), FXML->GetValue(QStringLiteral("attach")), parts);
-        edtAttach->setText(parts.first());
-        // Each restored name gets its file in the loaded application's folder, at the
-        // position of its row; rows from before the load keep their texts but no file.
-        // A name that is not a bare file name is shown but never becomes a path. The first
-        // row may hold typed text alone: it gets a file only when one of that name is there.
-        FAttachList->clear();
-        for (int i = 0; i < FAttachRow; ++i)
-            FAttachList->append(QString());
-        const QString first = AttachSourcePath(path, parts.first());
-        if (!first.isEmpty() && plainfile::inspect(first).kind != plainfile::Kind::Missing)
-            (*FAttachList)[0] = first;
-        // Rows shown one by one while the pointer rests over the window each walk all rows
-        // before them; created under the hidden sheet, they are shown together with it.
-        const bool hideSheet = parts.size() > 1 && FlatPanel1->isVisible();
-        if (hideSheet)
-            FlatPanel1->hide();
-        for (qsizetype i = 1; i < parts.size(); ++i) {
-            if (!AddAttachRow(parts[i]))
-                continue;
-            const int row = FAttachRow - 1;
-            while (FAttachList->size() <= row)
-                FAttachList->append(QString());
-            (*FAttachList)[row] = AttachSourcePath(path, parts[i]);
-        }
-        if (hideSheet) {
-            FlatPanel1->show();
-            FocusByProgram(cbKtlb1);
+        // Every field into its control in the table's load order: the category first, as
+        // choosing it refills the sub-categories, and the focus goes to it.
+        const TApplication values = TApplication::FromDocument(*FXML);
+        for (const TField* field : FieldsInLoadOrder()) {
+            const QString& value = values.Value(*field);
+            switch (field->Kind) {
+            case TFieldKind::Coded:
+            case TFieldKind::Date:
+                DecodeKey(field->key(), value);
+                if (field->Coding == TFieldCoding::Category)
+                    FocusByProgram(FFieldControls.Control(*field));
+                break;
+            case TFieldKind::Attach:
+                RestoreAttachRows(path, value);
+                break;
+            case TFieldKind::Text:
+            case TFieldKind::Digits:
+            case TFieldKind::Amount:
+            case TFieldKind::Memo:
+                FFieldControls.SetText(*field, value);
+                break;
+            }
         }
 
         // A file opened from outside the list joins it.

@@ -22,7 +22,6 @@
 
 #include "platform/Combos.h"
 #include "platform/FlatEdit.h"
-#include "platform/Memos.h"
 
 namespace {
 
@@ -104,11 +103,9 @@ QString SaveRefusal(const TSaveTarget& target, const TAttachPlan& plan)
     if (application.kind == plainfile::Kind::Regular) {
         TOperateXML existing;
         if (existing.LoadFromFile(target.FileName)) {
-            QStringList parts;
-            SplitText(QStringLiteral(";"), existing.GetValue(QStringLiteral("attach")), parts);
-            for (const QString& part : std::as_const(parts))
-                if (IsSafeAttachName(part))
-                    own.insert(part);
+            for (const QString& name : TApplication::FromDocument(existing).AttachNames())
+                if (IsSafeAttachName(name))
+                    own.insert(name);
         }
     } else if (application.kind != plainfile::Kind::Missing) {
         refuseKind(target.FileName, application);
@@ -195,31 +192,14 @@ void TfrmQuelt::SaveInfo()
             return;
         }
 
-        for (const char* key : {"kySort1", "kySort2", "Place", "itemLevel"}) {
-            const QString k = QString::fromLatin1(key);
-            FXML->SetValue(k, EncodeKey(k));
-        }
-        const std::pair<const char*, QString> texts[] = {
-            {"kyName", edtKtmc->text()},       {"declareDept", edtSbdw->text()},
-            {"lawMan", edtFdbr->text()},       {"lawManTel", edtFddbrdh->text()},
-            {"unitAdd", edtDwdz->text()},      {"unitPost", edtDwdzyb->text()},
-            {"kyPrincipal", edtKtfzr->text()}, {"chargeDept", edtZgbm->text()},
-            {"priMantitle", edtZC->text()},    {"priHeadship", edtZw->text()},
-            {"devotion", edtZtr->text()},      {"applyOutlay", edtSqjf->text()},
-            {"priPhone", edtDh->text()},       {"priEmail", edtEmail->text()},
-        };
-        for (const auto& [key, value] : texts)
-            FXML->SetValue(QString::fromLatin1(key), value);
-        FXML->SetValue(QStringLiteral("fillTime"), EncodeKey(QStringLiteral("fillTime")));
-        FXML->SetValue(QStringLiteral("itemInvContent"), meXmyjnr->Text());
-        FXML->SetValue(QStringLiteral("referFruit"), meTjcg->Text());
-        FXML->SetValue(QStringLiteral("selffina"), selfFina->text());
-        FXML->SetValue(QStringLiteral("cellphone"), cellphone->text());
-        FXML->SetValue(QStringLiteral("schoolrecord"), EncodeKey(QStringLiteral("schoolrecord")));
-
-        const QStringList rowTexts = AttachRowTexts();
-        const TAttachPlan plan = PlanAttachments(rowTexts, *FAttachList);
-        FXML->SetValue(QStringLiteral("attach"), plan.Value);
+        // The form as one application; the attach value names only the files that travel.
+        const QStringList rowTexts = FAttachRows.Texts();
+        const TAttachPlan plan = PlanAttachments(rowTexts, FAttachRows.Paths());
+        TApplication values = FormValues();
+        for (const TField& field : Fields())
+            if (field.Kind == TFieldKind::Attach)
+                values.SetValue(field, plan.Value);
+        values.ToDocument(*FXML);
 
         // Everything that could stop the save is looked at before anything is written.
         const QString refusal = SaveRefusal(target, plan);

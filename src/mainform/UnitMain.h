@@ -2,6 +2,8 @@
 
 #include "application/Application.h"
 #include "application/ProgramFiles.h"
+#include "mainform/AttachRows.h"
+#include "mainform/FieldControls.h"
 #include "shell/BaseFrm.h"
 
 #include <QDateTime>
@@ -87,13 +89,14 @@ public:
     bool CheckSubCategory();
 
     // --- coded values on the widgets (MainCodes.cpp) ---
-    // The coded keys: "kySort1", "kySort2", "Place", "itemLevel", "schoolrecord", "fillTime".
+    // The keys of the field table stored as codes (kinds Coded and Date).
     static bool IsCodedKey(const QString& key);
-    // The stored text of a coded key, from its controls' selections.
+    // The stored text of a coded key, from its controls' selections, by the field's coding.
+    // Throws EQueltError for a key the table lacks or one that is not coded.
     QString EncodeKey(const QString& key) const;
     // Puts a stored value into its controls. Throws EConvertError when the value does not
-    // read; an index the list lacks leaves it with nothing selected. "kySort1" rebuilds the
-    // sub-category list (cbKtlb1Change), so decode it before "kySort2".
+    // read; an index the list lacks leaves it with nothing selected. The category rebuilds
+    // the sub-category list (cbKtlb1Change), so decode it before the sub-category.
     void DecodeKey(const QString& key, const QString& value);
 
     // --- input rules (MainInput.cpp) ---
@@ -114,14 +117,11 @@ public:
     bool AddAttachRow(const QString& text);
     void dxButton1Click();
     void btnLlClick(TdxButton* sender);
+    // Puts a chosen file on a row, as browsing does once the file passed its checks: the
+    // row's edit shows the name the save will copy it under, the row's path is the file's.
+    void SetAttachFile(int row, const QString& path);
     // Copies into FSaveFolder; a copy that fails adds its reason to FFailedCopies.
     QString CopyAttachFile(const QString& path);
-    QString FSaveFolder;       // the running save's folder, ending with a separator
-    QStringList FFailedCopies; // why each attachment the running save could not copy failed
-    // The text of every attachment row: the first row's, then row 1's, 2's, ...
-    QStringList AttachRowTexts() const;
-    // Folder of the application last loaded: its files are read without following links.
-    QString FLoadedFolder;
 
     // --- save and load (MainSave.cpp, MainLoad.cpp) ---
     void SaveInfo();
@@ -133,7 +133,6 @@ public:
     TApplication FormValues() const;
     // The form differs from the file last saved or loaded, or there is none.
     bool IsDraft() const;
-    TStoredForm FStored;
 
     // --- resize (MainResize.cpp) ---
     void FormResize();
@@ -148,10 +147,13 @@ public:
     QScrollBar* HorzScrollBar = nullptr;
     QScrollBar* VertScrollBar = nullptr;
 
-    // State the window owns (read by tests).
-    TOperateXML* FXML = nullptr;
-    int FAttachRow = 0;
-    std::unique_ptr<QStringList> FAttachList;
+    // --- the state the window owns, to read ---
+    // The field-record document: the template after start-up, later the application last
+    // loaded; nullptr once the window has closed.
+    const TOperateXML* Document() const { return FXML.get(); }
+    const TAttachRows& AttachRows() const { return FAttachRows; }
+    // The control of every field of the field table.
+    const TFieldControls& FieldControls() const { return FFieldControls; }
 
     // --- frame controls ---
     QWidget* ToolBar1 = nullptr; // the toolbar: a strip holding the four commands
@@ -294,6 +296,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::unique_ptr<TOperateXML> FXML;
+    TAttachRows FAttachRows;
+    TFieldControls FFieldControls;
+    TStoredForm FStored;
+    QString FSaveFolder;       // the running save's folder, ending with a separator
+    QStringList FFailedCopies; // why each attachment the running save could not copy failed
+    // Folder of the application last loaded: its files are read without following links.
+    QString FLoadedFolder;
+
     bool FOpeningSizeApplied = false;
     int FLaidOutWidth = -1; // the outer width FormResize last placed the sheet for
     void ApplyOpeningFrame();
@@ -318,4 +329,8 @@ private:
     void BindInputRules();
     // --- attachments (MainAttach.cpp): binds the browse and add buttons ---
     void BindAttachRows();
+    // The attach value of a loaded application into the rows: the first name in the first
+    // row, each further one in a row of its own, each row's path the file of that name
+    // beside the application file.
+    void RestoreAttachRows(const QString& applicationFile, const QString& value);
 };

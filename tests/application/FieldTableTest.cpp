@@ -86,3 +86,20 @@ TEST(FieldTable, AMisspeltKeyFailsLoudly)
     EXPECT_THROW(FieldOf(u"kyNmae"), std::exception);
     EXPECT_EQ(FieldOf(u"kyName").control(), QStringLiteral("edtKtmc"));
 }
+
+// A coded field names its rule, and each rule belongs to one field: EncodeKey and DecodeKey
+// reach a field's controls by it.
+TEST(FieldTable, EachCodedFieldHasARuleOfItsOwn)
+{
+    QSet<int> codings;
+    for (const TField& field : Fields()) {
+        EXPECT_EQ(field.coded(), field.Coding != TFieldCoding::None) << field.Key;
+        EXPECT_EQ(field.Kind == TFieldKind::Date, field.Coding == TFieldCoding::FillDate)
+            << field.Key;
+        if (field.Coding != TFieldCoding::None) {
+            EXPECT_FALSE(codings.contains(int(field.Coding))) << field.Key;
+            codings << int(field.Coding);
+        }
+    }
+    EXPECT_EQ(codings.size(), 6);
+}

@@ -1,6 +1,7 @@
 // Starts the real program on a private X server, as a user would: with openbox framing
 // and placing the window on screens of the sizes users have, and closes it through the
 // window manager's protocol.
+#include "ParamName.h"
 #include "WindowManager.h"
 #include "XServer.h"
 
@@ -285,13 +286,6 @@ TEST_P(RealWindowOnScreen, OuterGeometryFitsTheScreenAndTheLayoutFollowsIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, RealWindowOnScreen, ::testing::ValuesIn(kScreens),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, RealWindowOnScreen, ::testing::ValuesIn(kScreens), ParamName);
 
 } // namespace

@@ -3,6 +3,7 @@
 // hangs. Big inputs are made at run time; small broken files lie in tests/data/fault.
 #include "ChildProcess.h"
 #include "FaultFiles.h"
+#include "ParamName.h"
 #include "document/UnitXML.h"
 
 #include <QDirIterator>
@@ -199,8 +200,7 @@ TEST_P(BigTemplate, LoadsSavesAndReadsBack)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FiftyMegabytes, BigTemplate, ::testing::ValuesIn(BigCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FiftyMegabytes, BigTemplate, ::testing::ValuesIn(BigCases), ParamName);
 
 TEST_F(BadDocument, ARecordWithTenThousandAttributes)
 {

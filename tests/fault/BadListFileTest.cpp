@@ -3,12 +3,12 @@
 // in bounded time.
 #include "FaultData.h"
 #include "FaultFiles.h"
-#include "FaultWindow.h"
+#include "Growth.h"
+#include "QueltWindow.h"
 #include "base/TextRules.h"
 #include "document/UnitXML.h"
 #include "listfile/SavedFileList.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,9 +44,15 @@ qsizetype lineCount(const QByteArray& bytes)
     return count + (last != '\n' && last != '\r' ? 1 : 0);
 }
 
-class BadListFile : public FaultWindow
+class BadListFile : public QueltWindow
 {
 protected:
+    void SetUp() override
+    {
+        QueltWindow::SetUp();
+        form->show();
+    }
+
     // Runs SelectListFile on list; pick gets the rows shown and gives the one to choose.
     bool select(const QString& list, QString& path,
                 const std::function<int(const QStringList&)>& pick)
@@ -87,29 +93,35 @@ TEST_F(BadListFile, BinaryJunkReadsAsLinesAndIsOffered)
     EXPECT_EQ(path, offered[offered.size() / 2]);
 }
 
+// A hundred thousand lines are read and offered whole, in time that grows with the lines.
 TEST_F(BadListFile, AHundredThousandLinesAreReadAndOffered)
 {
     constexpr qsizetype Lines = 100000;
     const TSavedLines paths = faultdata::listLines(Lines, u'A');
     ASSERT_TRUE(writeBytes(listFile(), FormatSavedFileList(paths)));
-
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_EQ(ReadSavedFileList(listFile()), paths);
-    const qint64 readMs = timer.restart();
-
     QString path;
     qsizetype shownRows = 0;
     ASSERT_TRUE(select(listFile(), path, [&](const QStringList& rows) {
         shownRows = rows.size();
         return int(rows.size() - 1);
     }));
-    const qint64 chooserMs = timer.elapsed();
     EXPECT_EQ(shownRows, Lines);
     EXPECT_EQ(path, SavedLineText(paths.last()));
-    std::printf("reading took %lld ms, the chooser %lld ms\n", static_cast<long long>(readMs),
-                static_cast<long long>(chooserMs));
-    EXPECT_LT(readMs + chooserMs, 60000);
+
+    // Read and offered in the chooser, a quarter of the lines against all of them.
+    const QString lists[2] = {app(QStringLiteral("quarter.txt")), listFile()};
+    ASSERT_TRUE(writeBytes(lists[0], FormatSavedFileList(paths.mid(0, Lines / 4))));
+    const TGrowth growth = MeasureGrowth(
+        [&](long long lines) {
+            const QString& list = lists[lines == Lines ? 1 : 0];
+            EXPECT_EQ(ReadSavedFileList(list).size(), lines);
+            QString chosen;
+            EXPECT_TRUE(
+                select(list, chosen, [](const QStringList& rows) { return int(rows.size() - 1); }));
+        },
+        Lines / 4, 2);
+    EXPECT_LT(growth.ratio(), kLinearGrowth) << growth;
 }
 
 // The load flow over a junk list: the chosen line does not load, so it goes from the list

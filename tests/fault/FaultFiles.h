@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileBytes.h"
 #include "QtPrinters.h"
 
 #include <QByteArray>
@@ -14,20 +15,8 @@
 
 #include <gtest/gtest.h>
 
-// The small file chores of the fault tests.
+// The small file chores of the fault tests (and readBytes, writeBytes of FileBytes.h).
 namespace faultfiles {
-
-inline QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Every name in folder, hidden ones included, sorted.
 inline QStringList entries(const QString& folder)

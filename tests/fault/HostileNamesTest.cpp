@@ -2,7 +2,9 @@
 // parts: the save folder, the application file, the attachment copies and the attach value
 // must all keep them exactly, and nothing may slow to a crawl.
 #include "FaultFiles.h"
-#include "FaultWindow.h"
+#include "FilledForm.h"
+#include "Growth.h"
+#include "QueltWindow.h"
 #include "application/AttachValue.h"
 #include "application/SavePaths.h"
 #include "base/FileCopy.h"
@@ -180,17 +182,28 @@ TEST(AttachCopyName, IsWhatTheAttachValueGivesBack)
 // Ten thousand parts split in linear time, each trimmed, none lost.
 TEST(LongAttachValue, SplitsIntoEveryPart)
 {
+    const auto value = [](long long count, QStringList* names = nullptr) {
+        QStringList parts;
+        for (long long i = 0; i < count; ++i)
+            parts << QStringLiteral("附件%1.doc").arg(i);
+        if (names)
+            *names = parts;
+        return u' ' + parts.join(QStringLiteral(" ;\t")) + u'\n';
+    };
     QStringList parts;
-    for (int i = 0; i < 10000; ++i)
-        parts << QStringLiteral("附件%1.doc").arg(i);
-    const QString value = u' ' + parts.join(QStringLiteral(" ;\t")) + u'\n';
-    QElapsedTimer timer;
-    timer.start();
     QStringList split;
-    SplitText(QStringLiteral(";"), value, split);
-    const qint64 ms = timer.elapsed();
+    SplitText(QStringLiteral(";"), value(10000, &parts), split);
     EXPECT_EQ(split, parts);
-    EXPECT_LT(ms, 2000) << "splitting took " << ms << " ms";
+
+    const QString texts[2] = {value(2500), value(10000)};
+    const TGrowth growth = MeasureGrowth(
+        [&texts](long long count) {
+            QStringList pieces;
+            SplitText(QStringLiteral(";"), texts[count == 2500 ? 0 : 1], pieces);
+            EXPECT_EQ(pieces.size(), count);
+        },
+        2500);
+    EXPECT_LT(growth.ratio(), kLinearGrowth) << growth;
 
     SplitText(QStringLiteral(";"), QString(10000, u';'), split);
     EXPECT_EQ(split, QStringList(10001, QString()));
@@ -198,9 +211,15 @@ TEST(LongAttachValue, SplitsIntoEveryPart)
 
 // The window: a saved application whose attach value names thousands of files comes back
 // with one row per name, in order, each pointing at its file.
-class LongAttachLoad : public FaultWindow
+class LongAttachLoad : public QueltWindow
 {
 protected:
+    void SetUp() override
+    {
+        QueltWindow::SetUp();
+        form->show();
+    }
+
     // An application in folder name of the application folder with count attachment names.
     QString writeApplication(const QString& name, int count, QStringList* names = nullptr)
     {
@@ -249,8 +268,8 @@ TEST_F(LongAttachLoad, EveryPartBecomesARow)
     std::printf("loading %d attachment rows took %lld ms\n", Parts, static_cast<long long>(ms));
 
     EXPECT_EQ(form->edtAttach->text(), names.first());
-    EXPECT_EQ(form->FAttachRow, Parts);
-    ASSERT_EQ(form->FAttachList->size(), Parts);
+    EXPECT_EQ(form->AttachRows().NextRow(), Parts);
+    ASSERT_EQ(form->AttachRows().Paths().size(), Parts);
     for (int i : {1, 2, Parts / 2, Parts - 1}) {
         auto* edit = form->FlatPanel1->findChild<TFlatEdit*>(QStringLiteral("edtAttach%1").arg(i),
                                                              Qt::FindDirectChildrenOnly);
@@ -258,10 +277,9 @@ TEST_F(LongAttachLoad, EveryPartBecomesARow)
         EXPECT_EQ(edit->text(), names[i]);
         EXPECT_FALSE(edit->isHidden());
         EXPECT_TRUE(edit->isVisible());
-        EXPECT_EQ(QDir::fromNativeSeparators(form->FAttachList->at(i)),
+        EXPECT_EQ(QDir::fromNativeSeparators(form->AttachRows().Paths().at(i)),
                   saveFolder + u'/' + names[i]);
     }
-    EXPECT_LT(ms, 60000) << "loading took " << ms << " ms";
 }
 
 // With the pointer resting over the window, each row shown on its own made Qt look for the
@@ -296,9 +314,16 @@ TEST_F(LongAttachLoad, TimeGrowsWithTheRowsNotTheirSquare)
 
 // Through the window, attachments and a save name with awkward characters come back from
 // a save and a load as they went in.
-class HostileWindowNames : public FaultWindow
+class HostileWindowNames : public QueltWindow
 {
 protected:
+    void SetUp() override
+    {
+        QueltWindow::SetUp();
+        form->show();
+    }
+    void fillForm() { FillCompleteForm(*form); }
+
     void attach(const QStringList& files)
     {
         dialogs.openFiles.push_back(files.first());
@@ -317,7 +342,7 @@ protected:
     QStringList rowTexts() const
     {
         QStringList texts{form->edtAttach->text()};
-        for (int row = 1; row < form->FAttachRow; ++row) {
+        for (int row = 1; row < form->AttachRows().NextRow(); ++row) {
             auto* edit = form->FlatPanel1->findChild<TFlatEdit*>(
                 QStringLiteral("edtAttach%1").arg(row), Qt::FindDirectChildrenOnly);
             texts << (edit ? edit->text() : QStringLiteral("<no row>"));
@@ -372,9 +397,9 @@ TEST_F(HostileWindowNames, AttachmentsAndSaveNameSurviveASaveAndALoad)
     load([&](const QStringList& rows) { return int(rows.indexOf(target.FileName)); });
     ASSERT_EQ(onlyMessage().text, QStringLiteral("加载文件数据完成"));
     EXPECT_EQ(rowTexts(), shown);
-    ASSERT_EQ(form->FAttachList->size(), shown.size());
+    ASSERT_EQ(form->AttachRows().Paths().size(), shown.size());
     for (qsizetype i = 0; i < shown.size(); ++i)
-        EXPECT_EQ(readBytes(form->FAttachList->at(i)), names[i].toUtf8())
+        EXPECT_EQ(readBytes(form->AttachRows().Paths().at(i)), names[i].toUtf8())
             << "row " << i << ": " << shown[i].toStdString();
 }
 

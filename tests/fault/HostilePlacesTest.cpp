@@ -241,7 +241,9 @@ TEST_F(HostilePlaces, LockOfAKilledInstanceIsTakenOver)
     EXPECT_TRUE(run.result.exitedWith(0)) << run.result.describe() << run.all().toStdString();
     EXPECT_EQ(readBytes(listFile()),
               QFile::encodeName(app(QStringLiteral("plan/plan.xml"))) + "\r\n");
-    EXPECT_LT(run.result.elapsed, 8s) << "waited for a dead instance's lock";
+    // Taken over at once: the save does not sit out the wait meant for a live instance.
+    EXPECT_LT(run.result.elapsed, SavedListLockTimeout() / 2)
+        << "waited for a dead instance's lock";
 }
 
 // Chroots and some containers have no /proc: a copy must not need it to name its file.

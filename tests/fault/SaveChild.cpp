@@ -94,14 +94,9 @@ int main(int argc, char** argv)
             dialogs.saveFiles.push_back(argument);
             form->SaveInfo();
         } else if (command == u"attach") {
-            const QString name = QFileInfo(argument).fileName();
-            if (attached == 0)
-                form->edtAttach->setText(name);
-            else
-                form->AddAttachRow(name);
-            while (form->FAttachList->size() <= attached)
-                form->FAttachList->append(QString());
-            (*form->FAttachList)[attached++] = argument;
+            if (attached > 0)
+                form->AddAttachRow(QString());
+            form->SetAttachFile(attached++, argument);
             continue;
         } else if (command == u"load") {
             const int row = argument.toInt();

@@ -4,7 +4,9 @@
 #include "ChildProcess.h"
 #include "FaultData.h"
 #include "FaultFiles.h"
-#include "FaultWindow.h"
+#include "FilledForm.h"
+#include "ParamName.h"
+#include "QueltWindow.h"
 #include "document/UnitXML.h"
 #include "listfile/SavedFileList.h"
 
@@ -45,11 +47,6 @@ const Limit StarvedLimits[] = {
 void PrintTo(const Limit& limit, std::ostream* os)
 {
     *os << limit.name;
-}
-
-std::string limitName(const ::testing::TestParamInfo<Limit>& info)
-{
-    return info.param.name;
 }
 
 class StarvedSave : public ::testing::TestWithParam<Limit>
@@ -114,7 +111,7 @@ TEST_P(StarvedSave, ReportsTheFailureAndKeepsTheOldFile)
     EXPECT_EQ(entries(QFileInfo(old).path()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, StarvedSave, ::testing::ValuesIn(StarvedLimits), limitName);
+INSTANTIATE_TEST_SUITE_P(Limits, StarvedSave, ::testing::ValuesIn(StarvedLimits), ParamName);
 
 // The limit itself is what made the saves above fail.
 TEST_F(StarvedSave, ASaveThatFitsTheLimitGoesThrough)
@@ -136,7 +133,7 @@ struct Destination
 const Destination Unwritable[] = {
     {"FolderIsAFile",
      [](const QString& folder) {
-         writeBytes(folder + QStringLiteral("/普通文件"), "not a folder");
+         EXPECT_TRUE(writeBytes(folder + QStringLiteral("/普通文件"), "not a folder"));
          return folder + QStringLiteral("/普通文件/申报.xml");
      }},
     {"FolderMissing",
@@ -186,8 +183,7 @@ TEST_P(UnwritableDestination, SaveFailsInWordsAndChangesNothing)
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/quelt-fault-申报.xml")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, UnwritableDestination, ::testing::ValuesIn(Unwritable),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Places, UnwritableDestination, ::testing::ValuesIn(Unwritable), ParamName);
 
 // The saved-file list, written by a child that the limit starves.
 class StarvedListWrite : public ::testing::TestWithParam<Limit>
@@ -216,12 +212,19 @@ TEST_P(StarvedListWrite, ThrowsNamingTheListAndKeepsTheOldOne)
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("SavePath.txt")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, StarvedListWrite, ::testing::ValuesIn(StarvedLimits), limitName);
+INSTANTIATE_TEST_SUITE_P(Limits, StarvedListWrite, ::testing::ValuesIn(StarvedLimits), ParamName);
 
 // The window's save flow with the process's file size limited while it runs.
-class StarvedWindowSave : public FaultWindow
+class StarvedWindowSave : public QueltWindow
 {
 protected:
+    void SetUp() override
+    {
+        QueltWindow::SetUp();
+        form->show();
+    }
+    void fillForm() { FillCompleteForm(*form); }
+
     // Runs Save under a file size limit of limit bytes.
     void saveLimited(const QString& chosen, qint64 limit)
     {
@@ -261,7 +264,7 @@ TEST_F(StarvedWindowSave, DocumentThatCannotBeWrittenShowsItsErrorAndKeepsTheOld
     EXPECT_TRUE(shown.text.startsWith(QStringLiteral("课题申报信息未能保存到文件")))
         << shown.text.toStdString();
     EXPECT_TRUE(shown.text.contains(QStringLiteral("未保存任何文件"))) << shown.text.toStdString();
-    EXPECT_TRUE(shown.text.contains(form->FXML->ErrorText())) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(form->Document()->ErrorText())) << shown.text.toStdString();
     EXPECT_TRUE(shown.text.contains(saved())) << shown.text.toStdString();
     EXPECT_TRUE(shown.text.contains(QStringLiteral("File too large"))) << shown.text.toStdString();
     EXPECT_EQ(readBytes(saved()), oldFile);

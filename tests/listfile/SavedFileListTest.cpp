@@ -1,5 +1,7 @@
 #include "listfile/SavedFileList.h"
+#include "ParamName.h"
 
+#include "Overrides.h"
 #include "base/Errors.h"
 
 #include <QDir>
@@ -51,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NotUtf8KeptAsBytes",
                   "/\xd5\xc5\xc8\xfd/a.xml\r\n\xff\n",
                   {"/\xd5\xc5\xc8\xfd/a.xml", "\xff"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ParamName);
 
 TEST(FormatSavedFileList, EveryLineEndsWithCrLf)
 {
@@ -101,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "/d/a/a.xml",
                               true},
                       AddCase{"OtherLinesNotUtf8", {"/\xd5\xc5/a.xml", "\xff"}, "/d/a.xml", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ParamName);
 
 // On a file system where letter case counts, /D/A/A.XML is another application's line.
 TEST(RemoveSavedFile, RemovesFirstExactlyEqualLine)
@@ -255,8 +257,8 @@ TEST_F(SavedFileListFileTest, UpdateWaitsForTheLockThenGivesUpNamingTheList)
 {
     const QString list = path("SavePath.txt");
     WriteSavedFileList(list, {"/a.xml"});
-    const auto oldTimeout = SavedListLockTimeout();
-    SetSavedListLockTimeout(std::chrono::milliseconds(300));
+    const ScopedOverride shortWait = OverrideSetting(SavedListLockTimeout, SetSavedListLockTimeout,
+                                                     std::chrono::milliseconds(300));
     QLockFile other(list + QStringLiteral(".lock"));
     ASSERT_TRUE(other.tryLock(0));
     QElapsedTimer waited;
@@ -275,7 +277,6 @@ TEST_F(SavedFileListFileTest, UpdateWaitsForTheLockThenGivesUpNamingTheList)
     // Once it is let go, the update goes through.
     other.unlock();
     UpdateSavedFileList(list, [](TSavedLines& lines) { return AddSavedFile(lines, "/b.xml"); });
-    SetSavedListLockTimeout(oldTimeout);
     EXPECT_EQ(bytes("SavePath.txt"), QByteArray("/a.xml\r\n/b.xml\r\n"));
 }
 

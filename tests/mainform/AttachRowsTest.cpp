@@ -1,6 +1,6 @@
 // Attachment rows through the real window: adding rows, their place and tab order, and
 // choosing files for them.
-#include "SheetWindow.h"
+#include "QueltWindow.h"
 
 #include "platform/Buttons.h"
 #include "platform/Combos.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-class AttachRowsTest : public SheetWindow
+class AttachRowsTest : public QueltWindow
 {
 protected:
     TFlatEdit* rowEdit(int n) const
@@ -51,16 +51,16 @@ protected:
         }
         return path;
     }
-    QStringList attachList() const { return *form->FAttachList; }
+    QStringList attachList() const { return form->AttachRows().Paths(); }
 
     QTemporaryDir files;
 };
 
 TEST_F(AttachRowsTest, RowsStackUnderTheFirst)
 {
-    ASSERT_EQ(form->FAttachRow, 1);
+    ASSERT_EQ(form->AttachRows().NextRow(), 1);
     addRows(3);
-    EXPECT_EQ(form->FAttachRow, 4);
+    EXPECT_EQ(form->AttachRows().NextRow(), 4);
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
         TFlatEdit* edit = rowEdit(n);
@@ -231,7 +231,7 @@ TEST_F(AttachRowsTest, AddReportsMissingAnchor)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].caption, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.messages[0].icon, Dialogs::Icon::Information);
-    EXPECT_EQ(form->FAttachRow, 2);
+    EXPECT_EQ(form->AttachRows().NextRow(), 2);
 }
 
 TEST_F(AttachRowsTest, AnchorNamesMatchIgnoringCase)

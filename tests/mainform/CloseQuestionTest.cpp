@@ -1,12 +1,11 @@
 // Closing a changed form asks whether to save it; an unchanged one closes at once.
 #include "FilledForm.h"
-#include "SheetWindow.h"
+#include "QueltWindow.h"
 
 #include "document/UnitXML.h"
 #include "listfile/SavedFileList.h"
-#include "listfile/UnitListFile.h"
+#include "platform/Buttons.h"
 #include "platform/DateTimePicker.h"
-#include "platform/Views.h"
 
 #include <QToolButton>
 
@@ -16,12 +15,12 @@ namespace {
 
 const QString kQuestion = u"是否保存对课题申报信息的修改？"_s;
 
-class CloseQuestion : public SheetWindow
+class CloseQuestion : public QueltWindow
 {
 protected:
     void SetUp() override
     {
-        SheetWindow::SetUp();
+        QueltWindow::SetUp();
         showActive();
     }
 
@@ -85,12 +84,12 @@ TEST_F(CloseQuestion, ChangedFormAsksWithSaveAsTheDefault)
     EXPECT_EQ(asked.defaultButton, Dialogs::Answer::Save);
     // Cancel keeps the window, its text and its document.
     EXPECT_EQ(form->edtKtmc->text(), u"taihu"_s);
-    EXPECT_NE(form->FXML, nullptr);
+    EXPECT_NE(form->Document(), nullptr);
 
     // Don't save: the window goes, nothing is written.
     dialogs.answers.push_back(Dialogs::Answer::Discard);
     EXPECT_TRUE(closeBy(false));
-    EXPECT_EQ(form->FXML, nullptr);
+    EXPECT_EQ(form->Document(), nullptr);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{u"Quelt.xml"_s});
 }
@@ -104,7 +103,6 @@ TEST_F(CloseQuestion, EveryInputCountsAsAChange)
         {"list", [](TfrmQuelt& f) { f.CityName->SetItemIndex(3); }},
         {"date", [](TfrmQuelt& f) { f.dtpTbrq->SetDate(QDate(2009, 3, 5)); }},
         {"row", [](TfrmQuelt& f) { f.AddAttachRow(QString()); }},
-        {"file", [](TfrmQuelt& f) { f.FAttachList->append(u"/tmp/a.doc"_s); }},
     };
     for (const auto& [what, change] : changes) {
         EXPECT_FALSE(form->FormChanged()) << what;
@@ -116,6 +114,28 @@ TEST_F(CloseQuestion, EveryInputCountsAsAChange)
         form = std::make_unique<TfrmQuelt>();
         showActive();
     }
+}
+
+// A file chosen for a row counts, also when the row showed its name already: the saved
+// application named a.doc, but its folder held no such file.
+TEST_F(CloseQuestion, AFileChosenUnderTheNameShownIsAChange)
+{
+    fillRequired(*form);
+    form->edtAttach->setText(u"a.doc"_s);
+    saveAs(u"12(12)"_s);
+    load(0);
+    ASSERT_EQ(form->edtAttach->text(), u"a.doc"_s);
+    ASSERT_EQ(form->AttachRows().Path(0), QString());
+    EXPECT_FALSE(form->FormChanged());
+
+    QFile file(folder.filePath(u"a.doc"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    dialogs.openFiles.push_back(file.fileName());
+    QTest::mouseClick(form->btnLl, Qt::LeftButton);
+    ASSERT_TRUE(dialogs.openFiles.empty());
+    EXPECT_EQ(form->edtAttach->text(), u"a.doc"_s);
+    EXPECT_TRUE(form->FormChanged());
 }
 
 TEST_F(CloseQuestion, TypingBackWhatWasThereIsNoChange)
@@ -179,12 +199,7 @@ TEST_F(CloseQuestion, SavedOrLoadedFormClosesAtOnceUntilChangedAgain)
     EXPECT_TRUE(form->FormChanged());
 
     // Loading the saved file makes it the stored form again.
-    dialogs.dialogs.push_back([](QDialog& d) {
-        auto& chooser = dynamic_cast<TfrmListFile&>(d);
-        chooser.lvwList->setCurrentItem(chooser.lvwList->topLevelItem(0));
-        return int(TfrmListFile::mrOk);
-    });
-    form->LoadInfo();
+    load(0);
     EXPECT_EQ(form->edtKtmc->text(), u"12"_s);
     EXPECT_FALSE(form->FormChanged());
     EXPECT_TRUE(closeBy(true));

@@ -1,4 +1,4 @@
-#include "SheetWindow.h"
+#include "QueltWindow.h"
 #include "WheelAt.h"
 
 #include "QtPrinters.h"
@@ -29,12 +29,12 @@ QStringList itemsOf(const QComboBox* list)
     return items;
 }
 
-class CodesWidgetTest : public SheetWindow
+class CodesWidgetTest : public QueltWindow
 {
 protected:
     void SetUp() override
     {
-        SheetWindow::SetUp();
+        QueltWindow::SetUp();
         showActive();
     }
 

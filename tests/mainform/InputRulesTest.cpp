@@ -1,4 +1,4 @@
-#include "SheetWindow.h"
+#include "QueltWindow.h"
 
 #include "../platform/WidgetHelpers.h"
 
@@ -25,12 +25,12 @@
 
 namespace {
 
-class InputRulesTest : public SheetWindow
+class InputRulesTest : public QueltWindow
 {
 protected:
     void SetUp() override
     {
-        SheetWindow::SetUp();
+        QueltWindow::SetUp();
         showActive();
     }
 

@@ -1,6 +1,6 @@
 // The entry sheet as it opens at the outer width 1001: where every control stands, what
 // the captions say, how the sheet's containers follow the scroll box.
-#include "SheetWindow.h"
+#include "QueltWindow.h"
 
 #include "platform/Buttons.h"
 #include "platform/Combos.h"
@@ -11,6 +11,8 @@
 #include "platform/ScrollBox.h"
 #include "platform/Shape.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
@@ -201,12 +203,33 @@ QColor dominantColour(QWidget* widget)
     return most == counts.end() ? QColor() : QColor(most->first);
 }
 
-class LayoutTest : public SheetWindow
+// The Song faces that stand for 宋体 (Fonts.cpp looks for them in this order).
+const QStringList kSongFaces = {QStringLiteral("Noto Serif CJK SC"),
+                                QStringLiteral("AR PL UMing CN"),
+                                QStringLiteral("AR PL SungtiL GB")};
+
+// How many pixels of the widget, as drawn, stand apart from its background: its text.
+int inkOf(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    const QColor background = widget->palette().color(widget->backgroundRole());
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(image.pixel(x, y));
+            ink += std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                       std::abs(c.blue() - background.blue()) >
+                   96;
+        }
+    return ink;
+}
+
+class LayoutTest : public QueltWindow
 {
 protected:
     void SetUp() override
     {
-        SheetWindow::SetUp();
+        QueltWindow::SetUp();
         showActive();
         setOuterSize(1001, 685);
     }
@@ -256,10 +279,40 @@ TEST_F(LayoutTest, CaptionsMarkersAndUnitLabelsShowTheirTextsInTheirColours)
         EXPECT_EQ(control<QLabel>(name)->text(), QStringLiteral("*"));
         EXPECT_EQ(textColour(name), QColor(Qt::red));
     }
-    // The window's font, which every caption takes.
+    // The window's font, which every caption takes, 12 pixels high and drawn in a Song face
+    // (not whatever face the system falls back to).
     const QFont font = form->Label1->font();
-    EXPECT_EQ(font.family(), QStringLiteral("宋体"));
     EXPECT_EQ(font.pixelSize(), 12);
+    const QString face = QFontInfo(font).family();
+    EXPECT_TRUE(kSongFaces.contains(face)) << face.toStdString();
+    // Every character of every caption is in that face, and each text fits its label whole.
+    QStringList labels;
+    for (const Captioned& c : kCaptions)
+        labels << QString::fromLatin1(c.name);
+    for (const char* name : kUnits)
+        labels << QString::fromLatin1(name);
+    for (const char* name : kMarkers)
+        labels << QString::fromLatin1(name);
+    for (const QString& name : std::as_const(labels)) {
+        SCOPED_TRACE(name.toStdString());
+        const auto* label = form->findChild<QLabel*>(name);
+        ASSERT_NE(label, nullptr);
+        const QFontMetrics metrics(label->font());
+        for (const char32_t c : label->text().toUcs4())
+            EXPECT_TRUE(metrics.inFontUcs4(c)) << "U+" << std::hex << unsigned(c);
+        // Drawn in the label and drawn with room to spare, the text shows the same ink.
+        QLabel roomy(label->text());
+        roomy.setFont(label->font());
+        roomy.setPalette(label->palette());
+        roomy.setAutoFillBackground(true);
+        roomy.setAlignment(label->alignment());
+        roomy.resize(label->width() + 40, label->height() + 40);
+        const int shown = inkOf(const_cast<QLabel*>(label));
+        const int whole = inkOf(&roomy);
+        EXPECT_GT(whole, 0);
+        EXPECT_GE(shown, whole * 97 / 100)
+            << "of " << whole << " pixels of text " << shown << " are seen";
+    }
     EXPECT_EQ(form->btnLl->text(), QStringLiteral("浏  览"));
     EXPECT_EQ(form->dxButton1->text(), QStringLiteral("添 加"));
 }
@@ -301,7 +354,7 @@ TEST_F(LayoutTest, DesignLimitsHoldWithoutATemplate)
 {
     // A window opened where there is no template keeps only the limits it sets itself.
     QTemporaryDir empty;
-    TfrmQuelt::SetApplicationFolder(empty.path());
+    const ScopedOverride atEmpty = OverrideApplicationFolder(empty.path());
     TfrmQuelt bare;
     EXPECT_EQ(bare.edtZtr->MaxLength(), 8);
     EXPECT_EQ(bare.edtSqjf->MaxLength(), 8);

@@ -1,6 +1,6 @@
 // Moving through the sheet: the tab order with Tab and with Enter and the arrows, Space on
 // the lists, and the wheel.
-#include "SheetWindow.h"
+#include "QueltWindow.h"
 #include "WheelAt.h"
 
 #include "platform/Combos.h"
@@ -44,12 +44,12 @@ QString focusName()
     return focus ? focus->objectName() : QStringLiteral("(none)");
 }
 
-class NavigationTest : public SheetWindow
+class NavigationTest : public QueltWindow
 {
 protected:
     void SetUp() override
     {
-        SheetWindow::SetUp();
+        QueltWindow::SetUp();
         showActive();
     }
 

@@ -1,6 +1,6 @@
 // The print button: what the form shows, through the print preview, as the paper form,
 // marked as a draft until it matches the file last saved or loaded.
-#include "SheetWindow.h"
+#include "QueltWindow.h"
 
 #include "../platform/WidgetHelpers.h"
 #include "PdfText.h"
@@ -24,12 +24,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class PrintButton : public SheetWindow
+class PrintButton : public QueltWindow
 {
 protected:
     void SetUp() override
     {
-        SheetWindow::SetUp();
+        QueltWindow::SetUp();
         ASSERT_TRUE(sources.isValid());
         showActive();
     }

@@ -1,5 +1,5 @@
 // The right-hand half of the sheet and the title follow the window's outer width.
-#include "SheetWindow.h"
+#include "QueltWindow.h"
 
 #include "platform/Combos.h"
 #include "platform/DateTimePicker.h"
@@ -55,12 +55,12 @@ const Width kWidths[] = {
     {101, -18, 39}, // narrower than the title: halving goes toward zero, not down
 };
 
-class ResizeTest : public SheetWindow
+class ResizeTest : public QueltWindow
 {
 protected:
     void SetUp() override
     {
-        SheetWindow::SetUp();
+        QueltWindow::SetUp();
         showActive();
     }
 
@@ -264,7 +264,7 @@ private:
 TEST(ResizeBeforeShow, TheFirstPaintAlreadyShowsTheLayoutForTheOpeningWidth)
 {
     QTemporaryDir folder;
-    TfrmQuelt::SetApplicationFolder(folder.path());
+    const ScopedOverride atFolder = OverrideApplicationFolder(folder.path());
     ScriptedDialogs dialogs; // start-up warns that the folder holds no template
     TfrmQuelt form;
     // Nothing runs before the sheet is there, and creating the window lays out nothing
@@ -278,7 +278,6 @@ TEST(ResizeBeforeShow, TheFirstPaintAlreadyShowsTheLayoutForTheOpeningWidth)
     EXPECT_EQ(spy.title, (spy.outer - 138) / 2);
     EXPECT_NE(spy.lineHeight, 861); // not the design height
     EXPECT_EQ(spy.lineHeight, spy.bandHeight);
-    TfrmQuelt::SetApplicationFolder(QString());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Saving and loading applications through the real window: the form, its attachments,
 // the application file and the saved-file list.
-#include "SheetWindow.h"
+#include "ParamName.h"
+#include "QueltWindow.h"
 
 #include "QtPrinters.h"
 #include "SecondReader.h"
@@ -23,44 +24,20 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 const QString kSaved = QStringLiteral("保存成功，请检查文件 ：\n\r  ");
 const QString kLoaded = QStringLiteral("加载文件数据完成");
 
-class SaveLoadTest : public SheetWindow
+class SaveLoadTest : public QueltWindow
 {
 protected:
     void SetUp() override
     {
-        SheetWindow::SetUp();
+        QueltWindow::SetUp();
         ASSERT_TRUE(sources.isValid());
         showActive();
     }
 
-    QString app(const QString& name) const { return QDir(folder.path()).filePath(name); }
     QString source(const QString& name) const { return QDir(sources.path()).filePath(name); }
-    QString listFile() const { return app(QStringLiteral("SavePath.txt")); }
-
-    // A new window on the same folder, as after a restart.
-    void reopen()
-    {
-        form.reset();
-        form = std::make_unique<TfrmQuelt>();
-        showActive();
-    }
-
     void fillForm()
     {
         form->cbKtlb1->SetItemIndex(1);
@@ -101,68 +78,21 @@ protected:
     // Three attachment files, chosen on the first row and two added rows.
     void attachThree()
     {
-        writeBytes(source("a.doc"), QByteArray("first\0file", 10));
-        writeBytes(source("b.pdf"), "%PDF second");
-        writeBytes(source(QStringLiteral("附件 三.txt")), QStringLiteral("第三").toUtf8());
-        dialogs.openFiles = {source("a.doc"), source("b.pdf"),
-                             source(QStringLiteral("附件 三.txt"))};
-        QTest::mouseClick(form->btnLl, Qt::LeftButton);
+        ASSERT_TRUE(writeBytes(source("a.doc"), QByteArray("first\0file", 10)));
+        ASSERT_TRUE(writeBytes(source("b.pdf"), "%PDF second"));
+        ASSERT_TRUE(
+            writeBytes(source(QStringLiteral("附件 三.txt")), QStringLiteral("第三").toUtf8()));
+        chooseFile(0, source("a.doc"));
         QTest::mouseClick(form->dxButton1, Qt::LeftButton);
-        QTest::mouseClick(row<TdxButton>("btnLl", 1), Qt::LeftButton);
+        chooseFile(1, source("b.pdf"));
         QTest::mouseClick(form->dxButton1, Qt::LeftButton);
-        QTest::mouseClick(row<TdxButton>("btnLl", 2), Qt::LeftButton);
-        ASSERT_TRUE(dialogs.openFiles.empty());
+        chooseFile(2, source(QStringLiteral("附件 三.txt")));
     }
 
     template <typename T> T* row(const char* prefix, int n) const
     {
         return form->FlatPanel1->findChild<T*>(QLatin1String(prefix) + QString::number(n),
                                                Qt::FindDirectChildrenOnly);
-    }
-
-    // Runs Save with the dialog answering chosen ("" = cancel).
-    void save(const QString& chosen)
-    {
-        dialogs.messages.clear();
-        dialogs.saveFiles.push_back(chosen);
-        QTest::mouseClick(form->tbnSave, Qt::LeftButton);
-        // What a save writes must read the same in another XML reader.
-        if (!chosen.isEmpty()) {
-            const QString written = SaveTargetFor(chosen).FileName;
-            if (plainfile::inspect(written).kind == plainfile::Kind::Regular) {
-                EXPECT_TRUE(IsWellFormedXml(written));
-            }
-        }
-    }
-
-    // Runs Load, picking the list's row (or cancelling with -1).
-    void load(int rowToPick)
-    {
-        dialogs.messages.clear();
-        dialogs.dialogs.push_back([rowToPick](QDialog& d) {
-            auto& chooser = dynamic_cast<TfrmListFile&>(d);
-            if (rowToPick < 0) {
-                QTest::mouseClick(chooser.btnCancel, Qt::LeftButton);
-                return chooser.result();
-            }
-            chooser.show();
-            QTreeWidgetItem* item = chooser.lvwList->topLevelItem(rowToPick);
-            QTest::mouseClick(chooser.lvwList->viewport(), Qt::LeftButton, {},
-                              chooser.lvwList->visualItemRect(item).center());
-            QTest::mouseClick(chooser.btnOK, Qt::LeftButton);
-            return chooser.result();
-        });
-        QTest::mouseClick(form->tbnLoad, Qt::LeftButton);
-        EXPECT_TRUE(dialogs.dialogs.empty()) << "the chooser was not shown";
-        dialogs.dialogs.clear();
-    }
-
-    QStringList messageTexts() const { return dialogs.messageTexts(); }
-    const Dialogs::Message& onlyMessage() const
-    {
-        EXPECT_EQ(dialogs.messages.size(), 1u) << messageTexts().join(" | ").toStdString();
-        static const Dialogs::Message none;
-        return dialogs.messages.empty() ? none : dialogs.messages.back();
     }
 
     // A saved application written directly, with the given values over the template's.
@@ -269,8 +199,29 @@ TEST_F(SaveLoadTest, FullRoundTrip)
     EXPECT_EQ(row<TFlatEdit>("edtAttach", 1)->text(), "b.pdf");
     EXPECT_EQ(row<TFlatEdit>("edtAttach", 2)->text(), QStringLiteral("附件 三.txt"));
     EXPECT_EQ(row<TFlatEdit>("edtAttach", 3), nullptr);
-    EXPECT_EQ(*form->FAttachList, (QStringList{saveFolder + "/a.doc", saveFolder + "/b.pdf",
-                                               saveFolder + QStringLiteral("/附件 三.txt")}));
+    EXPECT_EQ(form->AttachRows().Paths(),
+              (QStringList{saveFolder + "/a.doc", saveFolder + "/b.pdf",
+                           saveFolder + QStringLiteral("/附件 三.txt")}));
+}
+
+// What a save writes, byte for byte: every field in its record, in the template's
+// layout. A field that moves to another key, or a value written differently, shows here.
+TEST_F(SaveLoadTest, SavedFileMatchesTheReferenceByteForByte)
+{
+    const QString reference = QStringLiteral(QUELT_TEST_DATA "/mainform/saved-application.xml");
+    fillForm();
+    attachThree();
+    save(app("plan.xml"));
+    ASSERT_EQ(onlyMessage().text, kSaved + app("plan/plan.xml"));
+    EXPECT_EQ(readBytes(app("plan/plan.xml")), readBytes(reference));
+
+    // Loaded into a new window and saved again, nothing changes either.
+    reopen();
+    load(0);
+    ASSERT_EQ(onlyMessage().text, kLoaded);
+    save(app("again.xml"));
+    ASSERT_EQ(onlyMessage().text, kSaved + app("again/again.xml"));
+    EXPECT_EQ(readBytes(app("again/again.xml")), readBytes(reference));
 }
 
 TEST_F(SaveLoadTest, SavingLoadedApplicationInPlaceKeepsAttachments)
@@ -304,7 +255,7 @@ TEST_F(SaveLoadTest, SavingTwiceOverwritesAndListsOnce)
     attachThree();
     save(app("plan.xml"));
     // A changed attachment and field go over the first save.
-    writeBytes(source("b.pdf"), "changed");
+    ASSERT_TRUE(writeBytes(source("b.pdf"), "changed"));
     form->edtKtmc->setText("renamed");
     save(app("plan.xml"));
     EXPECT_EQ(onlyMessage().text, kSaved + app("plan/plan.xml"));
@@ -331,7 +282,7 @@ class SaveNamesTest : public SaveLoadTest, public ::testing::WithParamInterface<
 TEST_P(SaveNamesTest, FolderAndFileFromChosenName)
 {
     fillForm();
-    writeBytes(source("a.doc"), "A");
+    ASSERT_TRUE(writeBytes(source("a.doc"), "A"));
     dialogs.openFiles = {source("a.doc")};
     QTest::mouseClick(form->btnLl, Qt::LeftButton);
 
@@ -348,7 +299,7 @@ TEST_P(SaveNamesTest, FolderAndFileFromChosenName)
 INSTANTIATE_TEST_SUITE_P(Names, SaveNamesTest,
                          ::testing::Values(NameCase{"TwoDots", "a.b.xml", "a", "a.b.xml"},
                                            NameCase{"NoDot", "abc", "abc", "abc.xml"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ParamName);
 
 // Nothing before the first ".": the chosen folder itself would be the save folder, and the
 // attachments would replace what lies there (the template and the list, in the program's
@@ -356,10 +307,10 @@ INSTANTIATE_TEST_SUITE_P(Names, SaveNamesTest,
 TEST_F(SaveLoadTest, NameWithEmptyStemIsRefused)
 {
     fillForm();
-    writeBytes(source("Quelt.xml"), "an attachment named like the template");
+    ASSERT_TRUE(writeBytes(source("Quelt.xml"), "an attachment named like the template"));
     dialogs.openFiles = {source("Quelt.xml")};
     QTest::mouseClick(form->btnLl, Qt::LeftButton);
-    writeBytes(listFile(), "/d/one.xml\r\n");
+    ASSERT_TRUE(writeBytes(listFile(), "/d/one.xml\r\n"));
     const QByteArray templateBytes = readBytes(app("Quelt.xml"));
     for (const char* name : {".x", "..xml", "."}) {
         SCOPED_TRACE(name);
@@ -428,7 +379,7 @@ TEST_F(SaveLoadTest, UnwritableFolderReportsAndLeavesListAlone)
     fillForm();
     attachThree();
     // A file where the chosen folder, or the save folder, should be.
-    writeBytes(app("plain"), "a file where a folder should be");
+    ASSERT_TRUE(writeBytes(app("plain"), "a file where a folder should be"));
     for (const char* chosen : {"plain/plan.xml", "plain.xml"}) {
         SCOPED_TRACE(chosen);
         save(app(chosen));
@@ -446,7 +397,7 @@ TEST_F(SaveLoadTest, ListedPathIsNotAddedAgain)
     const QString file = app("plan/plan.xml");
     const QByteArray others = QByteArray("/elsewhere/x.xml\r\n  ") + QFile::encodeName(file) +
                               " \r\n" + QFile::encodeName(app("PLAN/PLAN.XML")) + "\n";
-    writeBytes(listFile(), others);
+    ASSERT_TRUE(writeBytes(listFile(), others));
     save(app("plan.xml"));
     EXPECT_EQ(onlyMessage().text, kSaved + file);
     // Rewritten whole with CR LF endings, and no line added.
@@ -515,7 +466,7 @@ TEST_F(SaveLoadTest, MissingListIsReported)
 
 TEST_F(SaveLoadTest, EmptyListShowsNothingToChoose)
 {
-    writeBytes(listFile(), "");
+    ASSERT_TRUE(writeBytes(listFile(), ""));
     QTest::mouseClick(form->tbnLoad, Qt::LeftButton);
     EXPECT_EQ(onlyMessage().text, QStringLiteral("没有需要选择的文件！"));
 }
@@ -523,7 +474,7 @@ TEST_F(SaveLoadTest, EmptyListShowsNothingToChoose)
 TEST_F(SaveLoadTest, CancelledChooserChangesNothing)
 {
     writeApplication(app("one/one.xml"), {{"kyName", "stored"}});
-    writeBytes(listFile(), QFile::encodeName(app("one/one.xml")) + "\r\n");
+    ASSERT_TRUE(writeBytes(listFile(), QFile::encodeName(app("one/one.xml")) + "\r\n"));
     form->edtKtmc->setText("typed");
     load(-1);
     EXPECT_TRUE(dialogs.messages.empty());
@@ -535,9 +486,9 @@ TEST_F(SaveLoadTest, DeletedFileLeavesTheList)
     writeApplication(app("one/one.xml"), {});
     writeApplication(app("two/two.xml"), {});
     writeApplication(app("three/three.xml"), {});
-    writeBytes(listFile(), QFile::encodeName(app("one/one.xml")) + "\r\n" +
-                               QFile::encodeName(app("two/two.xml")) + "\n" +
-                               QFile::encodeName(app("three/three.xml")));
+    ASSERT_TRUE(writeBytes(listFile(), QFile::encodeName(app("one/one.xml")) + "\r\n" +
+                                           QFile::encodeName(app("two/two.xml")) + "\n" +
+                                           QFile::encodeName(app("three/three.xml"))));
     ASSERT_TRUE(QFile::remove(app("two/two.xml")));
     form->edtKtmc->setText("typed");
     load(1);
@@ -565,9 +516,10 @@ TEST_F(SaveLoadTest, BrokenFileFailsWithoutTouchingTheDocument)
 {
     writeApplication(app("one/one.xml"), {{"kyName", "stored"}});
     ASSERT_TRUE(QDir(folder.path()).mkpath("broken"));
-    writeBytes(app("broken/broken.xml"), "<?xml version=\"1.0\"?><A><F k=\"kyName\"><c/>");
-    writeBytes(listFile(), QFile::encodeName(app("one/one.xml")) + "\r\n" +
-                               QFile::encodeName(app("broken/broken.xml")) + "\r\n");
+    ASSERT_TRUE(
+        writeBytes(app("broken/broken.xml"), "<?xml version=\"1.0\"?><A><F k=\"kyName\"><c/>"));
+    ASSERT_TRUE(writeBytes(listFile(), QFile::encodeName(app("one/one.xml")) + "\r\n" +
+                                           QFile::encodeName(app("broken/broken.xml")) + "\r\n"));
     load(0);
     ASSERT_EQ(onlyMessage().text, kLoaded);
     load(1);
@@ -576,7 +528,7 @@ TEST_F(SaveLoadTest, BrokenFileFailsWithoutTouchingTheDocument)
                                               app("broken/broken.xml")))
         << onlyMessage().text.toStdString();
     EXPECT_EQ(form->edtKtmc->text(), "stored");
-    EXPECT_EQ(form->FXML->GetValue("kyName"), "stored");
+    EXPECT_EQ(form->Document()->GetValue("kyName"), "stored");
 
     fillForm();
     save(app("one.xml"));
@@ -596,7 +548,8 @@ TEST_F(SaveLoadTest, FailedLoadRemovesOnlyItsExactLine)
     const QByteArray undecodable = QFile::encodeName(app("x")) + "/\xd5\xc5\xff.xml";
     const QByteArray lines[] = {QFile::encodeName(app("ONE/one.xml")), undecodable,
                                 QFile::encodeName(app("one/one.xml")), "  " + undecodable};
-    writeBytes(listFile(), lines[0] + "\r\n" + lines[1] + "\n" + lines[2] + "\r\n" + lines[3]);
+    ASSERT_TRUE(
+        writeBytes(listFile(), lines[0] + "\r\n" + lines[1] + "\n" + lines[2] + "\r\n" + lines[3]));
     load(2);
     EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
     EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("已从保存列表中删除")));
@@ -613,14 +566,14 @@ TEST_F(SaveLoadTest, FailedLoadRemovesOnlyItsExactLine)
 TEST_F(SaveLoadTest, ListedPathWithBlanksLoadsTrimmed)
 {
     writeApplication(app("one/one.xml"), {{"kyName", "stored"}, {"attach", "a.doc;b.doc"}});
-    writeBytes(app("one/a.doc"), "A");
-    writeBytes(app("one/b.doc"), "B");
+    ASSERT_TRUE(writeBytes(app("one/a.doc"), "A"));
+    ASSERT_TRUE(writeBytes(app("one/b.doc"), "B"));
     const QByteArray line = " \t" + QFile::encodeName(app("one/one.xml")) + "  ";
-    writeBytes(listFile(), line + "\r\n");
+    ASSERT_TRUE(writeBytes(listFile(), line + "\r\n"));
     load(0);
     EXPECT_EQ(onlyMessage().text, kLoaded);
     EXPECT_EQ(form->edtKtmc->text(), "stored");
-    EXPECT_EQ(*form->FAttachList, (QStringList{app("one/a.doc"), app("one/b.doc")}));
+    EXPECT_EQ(form->AttachRows().Paths(), (QStringList{app("one/a.doc"), app("one/b.doc")}));
     EXPECT_EQ(readBytes(listFile()), line + "\r\n");
 }
 
@@ -629,7 +582,7 @@ TEST_F(SaveLoadTest, SaveKeepsUndecodableListLinesByteForByte)
 {
     fillForm();
     const QByteArray others = "/\xd5\xc5\xc8\xfd/\xd5\xc5.xml\r\n\xff\xfe\r\n";
-    writeBytes(listFile(), others);
+    ASSERT_TRUE(writeBytes(listFile(), others));
     save(app("plan.xml"));
     EXPECT_EQ(onlyMessage().text, kSaved + app("plan/plan.xml"));
     EXPECT_EQ(readBytes(listFile()), others + QFile::encodeName(app("plan/plan.xml")) + "\r\n");
@@ -658,7 +611,7 @@ TEST_F(SaveLoadTest, FilesAndValuesBeyondTheBoundsAreRefused)
                              QFile::encodeName(app("big/long.xml")) + "\r\n" +
                              QFile::encodeName(app("big/wide.xml")) + "\r\n" +
                              QFile::encodeName(app("big/big.xml")) + "\r\n";
-    writeBytes(listFile(), lines);
+    ASSERT_TRUE(writeBytes(listFile(), lines));
     form->edtKtmc->setText("typed");
     const struct
     {
@@ -690,7 +643,7 @@ TEST_F(SaveLoadTest, MessagesQuoteLongPathsShortened)
 {
     const QString longPath =
         app(QStringLiteral("长") + QString(2 << 20, u'x') + QStringLiteral(".xml"));
-    writeBytes(listFile(), QFile::encodeName(longPath) + "\r\n");
+    ASSERT_TRUE(writeBytes(listFile(), QFile::encodeName(longPath) + "\r\n"));
     load(0);
     EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
     EXPECT_LT(onlyMessage().text.size(), 400) << onlyMessage().text.left(500).toStdString();
@@ -699,7 +652,7 @@ TEST_F(SaveLoadTest, MessagesQuoteLongPathsShortened)
 
     // A value that does not read is quoted shortened too.
     writeApplication(app("bad/bad.xml"), {{"kySort1", QString(500000, u'9') + u'x'}});
-    writeBytes(listFile(), QFile::encodeName(app("bad/bad.xml")) + "\r\n");
+    ASSERT_TRUE(writeBytes(listFile(), QFile::encodeName(app("bad/bad.xml")) + "\r\n"));
     load(0);
     EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
     EXPECT_LE(onlyMessage().text.size(), 300);
@@ -710,7 +663,7 @@ TEST_F(SaveLoadTest, MessagesQuoteLongPathsShortened)
 TEST_F(SaveLoadTest, CodeThatDoesNotDecodeEndsLoad)
 {
     writeApplication(app("bad/bad.xml"), {{"kySort1", "x1"}, {"kyName", "stored"}});
-    writeBytes(listFile(), QFile::encodeName(app("bad/bad.xml")) + "\r\n");
+    ASSERT_TRUE(writeBytes(listFile(), QFile::encodeName(app("bad/bad.xml")) + "\r\n"));
     form->edtKtmc->setText("typed");
     load(0);
     EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
@@ -723,32 +676,32 @@ TEST_F(SaveLoadTest, CodeThatDoesNotDecodeEndsLoad)
 TEST_F(SaveLoadTest, EmptyAttachValueAddsNoRow)
 {
     writeApplication(app("one/one.xml"), {{"attach", ""}});
-    writeBytes(listFile(), QFile::encodeName(app("one/one.xml")) + "\r\n");
+    ASSERT_TRUE(writeBytes(listFile(), QFile::encodeName(app("one/one.xml")) + "\r\n"));
     form->edtAttach->setText("old");
     load(0);
     EXPECT_EQ(onlyMessage().text, kLoaded);
     EXPECT_EQ(form->edtAttach->text(), "");
-    EXPECT_EQ(form->FAttachRow, 1);
-    EXPECT_EQ(*form->FAttachList, QStringList{""});
+    EXPECT_EQ(form->AttachRows().NextRow(), 1);
+    EXPECT_EQ(form->AttachRows().Paths(), QStringList{""});
 }
 
 TEST_F(SaveLoadTest, UnsafeNamesAreShownButNeverCopied)
 {
     // Files outside the loaded application's folder that a crafted value points at.
-    writeBytes(app("secret.txt"), "secret");
+    ASSERT_TRUE(writeBytes(app("secret.txt"), "secret"));
     ASSERT_TRUE(QDir(folder.path()).mkpath("crafted/sub"));
-    writeBytes(app("crafted/sub/x.txt"), "sub");
-    writeBytes(app("crafted/a.doc"), "A");
+    ASSERT_TRUE(writeBytes(app("crafted/sub/x.txt"), "sub"));
+    ASSERT_TRUE(writeBytes(app("crafted/a.doc"), "A"));
     writeApplication(
         app("crafted/crafted.xml"),
         {{"attach", QStringLiteral("a.doc;../secret.txt;sub/x.txt;..;") + app("secret.txt")}});
-    writeBytes(listFile(), QFile::encodeName(app("crafted/crafted.xml")) + "\r\n");
+    ASSERT_TRUE(writeBytes(listFile(), QFile::encodeName(app("crafted/crafted.xml")) + "\r\n"));
     load(0);
     ASSERT_EQ(onlyMessage().text, kLoaded);
     EXPECT_EQ(row<TFlatEdit>("edtAttach", 1)->text(), "../secret.txt");
     EXPECT_EQ(row<TFlatEdit>("edtAttach", 2)->text(), "sub/x.txt");
     EXPECT_EQ(row<TFlatEdit>("edtAttach", 3)->text(), "..");
-    EXPECT_EQ(*form->FAttachList, (QStringList{app("crafted/a.doc"), "", "", "", ""}));
+    EXPECT_EQ(form->AttachRows().Paths(), (QStringList{app("crafted/a.doc"), "", "", "", ""}));
 
     fillForm();
     save(app("out.xml"));
@@ -775,23 +728,23 @@ TEST_F(SaveLoadTest, UnsafeNamesAreShownButNeverCopied)
 // on screen); the save says that they were not saved.
 TEST_F(SaveLoadTest, RowsFromBeforeLoadAreNamedAsNotSaved)
 {
-    writeBytes(source("old.doc"), "old");
+    ASSERT_TRUE(writeBytes(source("old.doc"), "old"));
     QTest::mouseClick(form->dxButton1, Qt::LeftButton);
     dialogs.openFiles = {source("old.doc")};
     QTest::mouseClick(row<TdxButton>("btnLl", 1), Qt::LeftButton);
-    ASSERT_EQ(*form->FAttachList, (QStringList{"", source("old.doc")}));
+    ASSERT_EQ(form->AttachRows().Paths(), (QStringList{"", source("old.doc")}));
 
     writeApplication(app("one/one.xml"), {{"attach", "a.doc;b.doc"}});
-    writeBytes(app("one/a.doc"), "A");
-    writeBytes(app("one/b.doc"), "B");
-    writeBytes(listFile(), QFile::encodeName(app("one/one.xml")) + "\r\n");
+    ASSERT_TRUE(writeBytes(app("one/a.doc"), "A"));
+    ASSERT_TRUE(writeBytes(app("one/b.doc"), "B"));
+    ASSERT_TRUE(writeBytes(listFile(), QFile::encodeName(app("one/one.xml")) + "\r\n"));
     load(0);
     ASSERT_EQ(onlyMessage().text, kLoaded);
     // Row 1 stays as it was; b.doc comes in a new row 2 at position 2.
     EXPECT_EQ(row<TFlatEdit>("edtAttach", 1)->text(), "old.doc");
     EXPECT_EQ(row<TFlatEdit>("edtAttach", 2)->text(), "b.doc");
-    EXPECT_EQ(form->FAttachRow, 3);
-    EXPECT_EQ(*form->FAttachList, (QStringList{app("one/a.doc"), "", app("one/b.doc")}));
+    EXPECT_EQ(form->AttachRows().NextRow(), 3);
+    EXPECT_EQ(form->AttachRows().Paths(), (QStringList{app("one/a.doc"), "", app("one/b.doc")}));
 
     fillForm();
     save(app("two.xml"));
@@ -842,9 +795,9 @@ TEST_F(SaveLoadTest, RowsEmptiedByClearTakeNoFileAlong)
 TEST_F(SaveLoadTest, AttachmentsSharingANameAreRefused)
 {
     ASSERT_TRUE(QDir(sources.path()).mkpath("x"));
-    writeBytes(source("a.doc"), "first");
-    writeBytes(source("x/A.DOC"), "second");
-    writeBytes(source("x/Plan.XML"), "not the application");
+    ASSERT_TRUE(writeBytes(source("a.doc"), "first"));
+    ASSERT_TRUE(writeBytes(source("x/A.DOC"), "second"));
+    ASSERT_TRUE(writeBytes(source("x/Plan.XML"), "not the application"));
     const struct
     {
         const char* name;
@@ -879,13 +832,13 @@ TEST_F(SaveLoadTest, AttachmentsSharingANameAreRefused)
 // application file already in the folder names. Anything else there is someone else's.
 TEST_F(SaveLoadTest, ForeignFilesInTheSaveFolderAreRefused)
 {
-    writeBytes(source("a.doc"), "new A");
-    writeBytes(source("b.doc"), "new B");
+    ASSERT_TRUE(writeBytes(source("a.doc"), "new A"));
+    ASSERT_TRUE(writeBytes(source("b.doc"), "new B"));
     ASSERT_TRUE(QDir(folder.path()).mkpath("plan"));
     writeApplication(app("plan/plan.xml"), {{"attach", "a.doc"}});
     const QByteArray oldApplication = readBytes(app("plan/plan.xml"));
-    writeBytes(app("plan/a.doc"), "old A");
-    writeBytes(app("plan/b.doc"), "someone else's");
+    ASSERT_TRUE(writeBytes(app("plan/a.doc"), "old A"));
+    ASSERT_TRUE(writeBytes(app("plan/b.doc"), "someone else's"));
     fillForm();
     dialogs.openFiles = {source("a.doc"), source("b.doc")};
     QTest::mouseClick(form->btnLl, Qt::LeftButton);
@@ -911,7 +864,7 @@ TEST_F(SaveLoadTest, ForeignFilesInTheSaveFolderAreRefused)
 
     // A folder that holds no application file holds nothing of ours.
     ASSERT_TRUE(QDir(folder.path()).mkpath("bare"));
-    writeBytes(app("bare/a.doc"), "someone else's");
+    ASSERT_TRUE(writeBytes(app("bare/a.doc"), "someone else's"));
     save(app("bare.xml"));
     EXPECT_TRUE(onlyMessage().text.contains(app("bare/a.doc"))) << onlyMessage().text.toStdString();
     EXPECT_EQ(readBytes(app("bare/a.doc")), QByteArray("someone else's"));
@@ -922,8 +875,8 @@ TEST_F(SaveLoadTest, ForeignFilesInTheSaveFolderAreRefused)
 // file, not as an attachment copy.
 TEST_F(SaveLoadTest, LinksInTheSaveFolderAreRefused)
 {
-    writeBytes(app("outside.txt"), "outside");
-    writeBytes(source("a.doc"), "A");
+    ASSERT_TRUE(writeBytes(app("outside.txt"), "outside"));
+    ASSERT_TRUE(writeBytes(source("a.doc"), "A"));
     fillForm();
     dialogs.openFiles = {source("a.doc")};
     QTest::mouseClick(form->btnLl, Qt::LeftButton);
@@ -947,11 +900,11 @@ TEST_F(SaveLoadTest, LinksInTheSaveFolderAreRefused)
 // not travel with the next save.
 TEST_F(SaveLoadTest, LinkedAttachmentInALoadedFolderIsNotReadThrough)
 {
-    writeBytes(app("secret.txt"), "secret");
+    ASSERT_TRUE(writeBytes(app("secret.txt"), "secret"));
     writeApplication(app("recv/recv.xml"), {{"attach", "a.doc;b.doc"}});
     ASSERT_TRUE(QFile::link(app("secret.txt"), app("recv/a.doc")));
     ASSERT_TRUE(QFile::link(app("secret.txt"), app("recv/b.doc")));
-    writeBytes(listFile(), QFile::encodeName(app("recv/recv.xml")) + "\r\n");
+    ASSERT_TRUE(writeBytes(listFile(), QFile::encodeName(app("recv/recv.xml")) + "\r\n"));
     load(0);
     ASSERT_EQ(onlyMessage().text, kLoaded);
     fillForm();
@@ -971,7 +924,7 @@ TEST_F(SaveLoadTest, LinkedApplicationFileIsNotLoaded)
     writeApplication(app("real/real.xml"), {{"kyName", "stored"}});
     ASSERT_TRUE(QDir(folder.path()).mkpath("recv"));
     ASSERT_TRUE(QFile::link(app("real/real.xml"), app("recv/recv.xml")));
-    writeBytes(listFile(), QFile::encodeName(app("recv/recv.xml")) + "\r\n");
+    ASSERT_TRUE(writeBytes(listFile(), QFile::encodeName(app("recv/recv.xml")) + "\r\n"));
     form->edtKtmc->setText("typed");
     load(0);
     EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
@@ -989,8 +942,8 @@ TEST_F(SaveLoadTest, UsersOwnLinkedSetUpKeepsWorking)
     ASSERT_TRUE(QDir(sources.path()).mkpath("real/docs"));
     ASSERT_TRUE(QFile::link(sources.filePath("real/docs"), app("docs")));
     ASSERT_TRUE(QFile::link(sources.filePath("real/list.txt"), listFile()));
-    writeBytes(sources.filePath("real/list.txt"), "/d/one.xml\r\n");
-    writeBytes(sources.filePath("real/attached.doc"), "A");
+    ASSERT_TRUE(writeBytes(sources.filePath("real/list.txt"), "/d/one.xml\r\n"));
+    ASSERT_TRUE(writeBytes(sources.filePath("real/attached.doc"), "A"));
     ASSERT_TRUE(QFile::link(sources.filePath("real/attached.doc"), source("link.doc")));
     fillForm();
     dialogs.openFiles = {source("link.doc")};
@@ -1021,7 +974,7 @@ TEST_F(SaveLoadTest, TypedFirstRowStartsValue)
     load(0);
     ASSERT_EQ(onlyMessage().text, kLoaded);
     EXPECT_EQ(form->edtAttach->text(), QStringLiteral("说明"));
-    EXPECT_EQ(form->FAttachList->value(0), QString());
+    EXPECT_EQ(form->AttachRows().Paths().value(0), QString());
     save(app("plan.xml"));
     EXPECT_EQ(onlyMessage().text, kSaved + app("plan/plan.xml"));
     ASSERT_TRUE(saved.LoadFromFile(app("plan/plan.xml")));

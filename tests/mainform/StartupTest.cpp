@@ -1,8 +1,10 @@
 // Start-up with and without a template, Clear, Esc and closing the window.
 #include "mainform/UnitMain.h"
 
+#include "ApplicationFolder.h"
 #include "ScriptedDialogs.h"
 #include "document/UnitXML.h"
+#include "platform/Buttons.h"
 #include "platform/Combos.h"
 #include "platform/DateTimePicker.h"
 #include "platform/FlatEdit.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -38,12 +41,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        TfrmQuelt::SetApplicationFolder(folder.path());
-    }
-    void TearDown() override
-    {
-        form.reset();
-        TfrmQuelt::SetApplicationFolder(QString());
+        atFolder.emplace(OverrideApplicationFolder(folder.path()));
     }
 
     void useRealTemplate()
@@ -74,6 +72,7 @@ protected:
 
     QTemporaryDir folder;
     ScriptedDialogs dialogs;
+    std::optional<ScopedOverride> atFolder;
     std::unique_ptr<TfrmQuelt> form;
 };
 
@@ -87,10 +86,9 @@ TEST_F(Startup, TemplateGivesTheLimitsAndTheFormStartsEmpty)
     EXPECT_EQ(form->edtZtr->MaxLength(), 8);
     EXPECT_EQ(form->cellphone->MaxLength(), 50);
 
-    EXPECT_EQ(form->FXML->Records().Count(), 25);
-    EXPECT_EQ(form->FAttachRow, 1);
-    ASSERT_TRUE(form->FAttachList);
-    EXPECT_TRUE(form->FAttachList->isEmpty());
+    EXPECT_EQ(form->Document()->Records().Count(), 25);
+    EXPECT_EQ(form->AttachRows().NextRow(), 1);
+    EXPECT_TRUE(form->AttachRows().Paths().isEmpty());
     for (auto* edit : form->findChildren<TFlatEdit*>())
         EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
     EXPECT_TRUE(form->meXmyjnr->Text().isEmpty());
@@ -118,8 +116,8 @@ TEST_F(Startup, WithoutTemplateStartUpWarnsAndTheWindowOpensWithoutLimits)
                          u"（No such file or directory）\n查找过的位置：\n  "_s.arg(
                              TfrmQuelt::TemplateFile()) +
                              places.join(u"\n  "_s));
-    ASSERT_NE(form->FXML, nullptr);
-    EXPECT_EQ(form->FXML->Records().Count(), 0);
+    ASSERT_NE(form->Document(), nullptr);
+    EXPECT_EQ(form->Document()->Records().Count(), 0);
     for (const auto& [name, limit] : kTemplateLimits)
         EXPECT_EQ(limitOf(name), 0) << name;
 
@@ -177,7 +175,7 @@ TEST_F(Startup, BrokenTemplateIsToldAtStartUpAndSaveRefuses)
             TfrmQuelt::TemplateFile())))
             << told.toStdString();
         EXPECT_TRUE(told.contains(c.where)) << told.toStdString();
-        EXPECT_EQ(form->FXML->Records().Count(), 0);
+        EXPECT_EQ(form->Document()->Records().Count(), 0);
         EXPECT_EQ(form->edtKtmc->MaxLength(), 0); // no limit from the half that was read
         EXPECT_EQ(form->cbktlb2->ItemCount(), 12);
 
@@ -219,7 +217,7 @@ TEST_F(Startup, TemplateLackingKeysNamesThemOnceAtStartUp)
               u"priEmail（电子邮箱）、fillTime（填报日期）、itemInvContent（项目研究内容）、"
               u"referFruit（提交成果）、selffina（自筹经费）、cellphone（手机）、"
               u"schoolrecord（学历）"_s.arg(TfrmQuelt::TemplateFile()));
-    EXPECT_EQ(form->FXML->Records().Count(), 2);
+    EXPECT_EQ(form->Document()->Records().Count(), 2);
     EXPECT_EQ(form->edtKtmc->MaxLength(), 50);
 }
 
@@ -256,13 +254,12 @@ TEST_F(Startup, OpensAtItsPlaceAndSize)
     EXPECT_EQ(form->windowState(), Qt::WindowNoState);
     EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(178, 237));
     if (QGuiApplication::platformName() == u"xcb"_s) {
-        const bool framed =
-            QTest::qWaitFor([this] { return form->frameGeometry().size() != form->size(); }, 3000);
-        if (framed) {
-            ASSERT_TRUE(QTest::qWaitFor(
-                [this] { return form->frameGeometry().size() == QSize(1001, 685); }, 3000))
-                << form->frameGeometry().width() << "x" << form->frameGeometry().height();
-        }
+        if (!QTest::qWaitFor([this] { return form->frameGeometry().size() != form->size(); }, 3000))
+            GTEST_SKIP() << "no window manager frames the window on this display; "
+                            "RealWindowOnScreen checks the outer size under openbox";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return form->frameGeometry().size() == QSize(1001, 685); }, 3000))
+            << form->frameGeometry().width() << "x" << form->frameGeometry().height();
     }
 }
 
@@ -325,7 +322,13 @@ protected:
         form->schoolrecordcomb->SetItemIndex(3);
         form->cbKtlb1->SetItemIndex(2);
         form->dtpTbrq->SetDate(QDate(2009, 3, 5));
-        form->FAttachList->append(u"/somewhere/first.doc"_s);
+        // The first row's file, chosen as the user does.
+        QFile first(folder.filePath(u"first.doc"_s));
+        ASSERT_TRUE(first.open(QIODevice::WriteOnly));
+        first.close();
+        dialogs.openFiles.push_back(first.fileName());
+        form->btnLl->click();
+        ASSERT_TRUE(dialogs.openFiles.empty());
     }
 
     void answer(Dialogs::Answer a)
@@ -347,8 +350,8 @@ protected:
         EXPECT_EQ(form->schoolrecordcomb->ItemIndex(), 3);
         EXPECT_EQ(form->cbKtlb1->ItemIndex(), 2);
         EXPECT_EQ(form->dtpTbrq->DateTime().date(), QDate(2009, 3, 5));
-        EXPECT_EQ(form->FAttachRow, 2);
-        EXPECT_EQ(*form->FAttachList, QStringList{u"/somewhere/first.doc"_s});
+        EXPECT_EQ(form->AttachRows().NextRow(), 2);
+        EXPECT_EQ(form->AttachRows().Paths(), QStringList{folder.filePath(u"first.doc"_s)});
         EXPECT_NE(form->findChild<TFlatEdit*>(u"edtAttach1"_s), nullptr);
     }
 };
@@ -402,8 +405,8 @@ TEST_F(Startup, ExitAndCloseBoxFreeTheDocumentAndTheList)
         else
             EXPECT_TRUE(form->close());
         EXPECT_FALSE(form->isVisible()) << viaExit;
-        EXPECT_EQ(form->FXML, nullptr) << viaExit;
-        EXPECT_FALSE(form->FAttachList) << viaExit;
+        EXPECT_EQ(form->Document(), nullptr) << viaExit;
+        EXPECT_TRUE(form->AttachRows().Paths().isEmpty()) << viaExit;
         EXPECT_TRUE(dialogs.messages.empty());
         // Commands after closing find no document and write nothing.
         form->LoadInfo();

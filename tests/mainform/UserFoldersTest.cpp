@@ -1,5 +1,6 @@
 // Installed, the window keeps its list in the user's data folder and proposes saves in the
 // user's documents; nothing is written beside the executable.
+#include "ApplicationFolder.h"
 #include "FilledForm.h"
 #include "ScriptedDialogs.h"
 #include "TempFolder.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +31,7 @@ protected:
         ASSERT_TRUE(QDir(dir.path()).mkpath(u"share/quelt"_s));
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/data/Quelt.xml"),
                                 path(u"share/quelt/Quelt.xml"_s)));
-        TfrmQuelt::SetApplicationFolder(path(u"bin"_s));
+        atBin.emplace(OverrideApplicationFolder(path(u"bin"_s)));
         userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         documents =
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u"/课题申报"_s;
@@ -42,7 +44,6 @@ protected:
     void TearDown() override
     {
         form.reset();
-        TfrmQuelt::SetApplicationFolder(QString());
         QDir(userData).removeRecursively();
         QDir(documents).removeRecursively();
     }
@@ -50,13 +51,14 @@ protected:
     QString userData;
     QString documents;
     ScriptedDialogs dialogs;
+    std::optional<ScopedOverride> atBin;
     std::unique_ptr<TfrmQuelt> form;
 };
 
 TEST_F(InstalledWindow, SavesAndLoadsInTheUsersOwnFolders)
 {
     // The template of the install's data folder gives the limits.
-    EXPECT_EQ(form->FXML->Records().Count(), 25);
+    EXPECT_EQ(form->Document()->Records().Count(), 25);
     EXPECT_EQ(form->edtDwdzyb->MaxLength(), 8);
     EXPECT_FALSE(TfrmQuelt::ProgramFiles().Portable);
 

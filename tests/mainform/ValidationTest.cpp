@@ -1,4 +1,4 @@
-#include "SheetWindow.h"
+#include "QueltWindow.h"
 
 #include "ScriptedDialogs.h"
 #include "document/UnitXML.h"
@@ -22,12 +22,12 @@
 
 namespace {
 
-class ValidationTest : public SheetWindow
+class ValidationTest : public QueltWindow
 {
 protected:
     void SetUp() override
     {
-        SheetWindow::SetUp();
+        QueltWindow::SetUp();
         showActive();
     }
 

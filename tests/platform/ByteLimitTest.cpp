@@ -1,4 +1,5 @@
 #include "platform/ByteLimit.h"
+#include "ParamName.h"
 
 #include "base/Cp936.h"
 
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Edits, FitEditTest, ::testing::Values(
     EditCase{"OverLimitFromProgramRefusesInsert", "中文中文", "中文中文a", 5, 4, QString("中文中文"), 4},
     EditCase{"OverLimitFromProgramAllowsDelete", "中文中文", "中文中", 3, 4, std::nullopt},
     EditCase{"CaretUnknownFallsBackToCommonEnds", "abcd", "ab中文字cd", -1, 8, QString("ab中文cd"), 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ParamName);
 // clang-format on
 
 TEST(FitInsertionTest, KeepsWholeCharactersOnly)

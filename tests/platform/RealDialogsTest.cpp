@@ -1,5 +1,6 @@
 // The real dialogs behind the seam, in Chinese: Qt's own message boxes and file dialogs,
 // shown modally and answered from a timer, so no test waits on them.
+#include "ParamName.h"
 #include "platform/Dialogs.h"
 #include "platform/Translation.h"
 
@@ -171,8 +172,7 @@ const Question kQuestions[] = {
      Dialogs::Answer::Cancel},
 };
 
-INSTANTIATE_TEST_SUITE_P(, RealQuestions, ::testing::ValuesIn(kQuestions),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, RealQuestions, ::testing::ValuesIn(kQuestions), ParamName);
 
 struct FileDialogTexts
 {

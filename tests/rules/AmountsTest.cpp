@@ -1,11 +1,12 @@
 #include "application/Amounts.h"
+#include "Growth.h"
+#include "Overrides.h"
 #include "base/Errors.h"
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -130,21 +131,27 @@ TEST(ReadAmountTest, MalformedTextsRaiseTheConversionError)
 
 TEST(ReadAmountTest, SeparatorIsAFullStopWhateverTheLocale)
 {
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    const ScopedOverride german = OverrideLocale(QLocale(QStringLiteral("de_DE")));
     EXPECT_DOUBLE_EQ(ReadAmount(u"12.5"), 12.5);
     EXPECT_EQ(FormatAmount(u"12.345"), QStringLiteral("12.35"));
     EXPECT_THROW(ReadAmount(u"12,5"), EConvertError);
-    QLocale::setDefault(saved);
 }
 
-TEST(ReadAmountTest, HugeExponentsAreRejectedQuickly)
+// An exponent of any length is read in time that grows with its digits, not faster.
+TEST(ReadAmountTest, HugeExponentsAreRejectedInLinearTime)
 {
     const QString text = QStringLiteral("1e") + QString(100000, u'9');
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(FormatAmount(text), EConvertError);
     EXPECT_EQ(FormatAmount(QStringLiteral("1e-") + QString(100000, u'9')), QString());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+    const TGrowth growth = MeasureGrowth(
+        [](long long digits) {
+            const QString nines(qsizetype(digits), u'9');
+            EXPECT_THROW(FormatAmount(QStringLiteral("1e") + nines), EConvertError);
+            EXPECT_EQ(FormatAmount(QStringLiteral("1e-") + nines), QString());
+        },
+        25000);
+    EXPECT_LT(growth.ratio(), kLinearGrowth) << growth;
 }
 
 TEST(KeyFilterTest, AdmittedCharacters)

@@ -1,4 +1,5 @@
 #include "application/AttachValue.h"
+#include "ParamName.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Semicolon, SplitTextTest,
                                            SplitCase{"FullWidthSpaceStays",
                                                      QStringLiteral("\u3000a;b"),
                                                      {QStringLiteral("\u3000a"), "b"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ParamName);
 
 TEST(SplitText, LongerSeparatorAndEmptySeparator)
 {
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {{0, "/s/a.doc"}, {2, "/t/b.doc"}},
                                "a.doc;b.doc",
                                {1, 3}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ParamName);
 
 struct ClashCase
 {
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "plan.xml",
                   {"a", "b", "A", "B", "a", "c"},
                   {{0, 2, 4}, {1, 3}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ParamName);
 
 TEST(AttachNames, OnlyBareNamesAreSafe)
 {

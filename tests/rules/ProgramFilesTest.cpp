@@ -1,6 +1,7 @@
 // Where the template, the saved-file list and the proposed save folder are: portable beside
 // the executable, installed in the user's own folders; folders whose names are not UTF-8.
 #include "application/ProgramFiles.h"
+#include "ParamName.h"
 
 #include "QtPrinters.h"
 #include "TempFolder.h"
@@ -99,8 +100,7 @@ TEST_P(ProgramLayouts, DecideWhereEachFileIs)
                            path(u"local/quelt/Quelt.xml"_s)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(, ProgramLayouts, ::testing::ValuesIn(kLayouts),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, ProgramLayouts, ::testing::ValuesIn(kLayouts), ParamName);
 
 TEST_F(ProgramPlaces, TemplateFromTheFirstDataFolderThatHoldsOne)
 {

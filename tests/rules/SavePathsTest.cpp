@@ -1,4 +1,5 @@
 #include "application/SavePaths.h"
+#include "ParamName.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,6 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"OtherExtensionKept", "/d/a.txt", "/d/a/", "/d/a/a.txt"},
         TargetCase{"DotInFolderNameIgnored", "/d.e/abc", "/d.e/abc/", "/d.e/abc/abc.xml"},
         TargetCase{"BackslashBelongsToName", "/d/a\\b.xml", "/d/a\\b/", "/d/a\\b/a\\b.xml"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ParamName);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "shell/BaseFrm.h"
+#include "ParamName.h"
 
 #include "platform/Buttons.h"
 #include "platform/Combos.h"
@@ -11,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCursor>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -18,6 +20,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QWindow>
 
 #include "QtPrinters.h"
 
@@ -189,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KindsCase{"All", 63,
                                 only({"flatEdit", "edit", "spin", "flatMemo", "memo", "flatCombo",
                                       "combo", "dxCombo", "grid", "listView"})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ParamName);
 
 TEST(ClearTextContainerTest, OnlyWhatTheContainerHoldsAtAnyDepth)
 {
@@ -242,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KindsCase{"MemosListViewsSpins",
                                 TBaseForm::ckMemo | TBaseForm::ckListView | TBaseForm::ckSpinFloat,
                                 only({"flatMemo", "memo", "listView", "spin"}, false)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ParamName);
 
 // ---------------------------------------------------------------- keyboard navigation
 
@@ -630,8 +633,12 @@ TEST(BaseFormResourceTest, LookOfTheBaseForm)
     EXPECT_EQ(form.windowTitle(), "BaseForm");
     EXPECT_EQ(form.size(), QSize(350, 255));
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(239, 233, 224));
-    EXPECT_EQ(form.font().family(), "宋体");
+    // 12 pixels high, drawn in a Song face (the face the system falls back to is none).
     EXPECT_EQ(form.font().pixelSize(), 12);
+    const QString face = QFontInfo(form.font()).family();
+    EXPECT_TRUE(
+        (QStringList{"Noto Serif CJK SC", "AR PL UMing CN", "AR PL SungtiL GB"}.contains(face)))
+        << face.toStdString();
     EXPECT_FALSE(form.font().bold());
     EXPECT_EQ(form.BorderStyle(), TBaseForm::bsDialog);
     EXPECT_EQ(form.minimumSize(), form.maximumSize()); // a dialog frame is not resized
@@ -728,20 +735,27 @@ TEST(HideTitleTest, NotAWindowIsAnInvalidCast)
     EXPECT_EQ(form.height(), 255);
 }
 
+// The opacity reaches the window the platform shows, not only the widget's property.
 TEST(TransparenceTest, LayeredOnceAlphaEachTime)
 {
     TBaseForm form;
     form.FormCreate();
-    ASSERT_TRUE(TBaseForm::LayeredApiAvailable());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWindow* shown = form.windowHandle();
+    ASSERT_NE(shown, nullptr);
     EXPECT_FALSE(form.Layered());
+    EXPECT_EQ(shown->opacity(), 1.0);
     form.TransparenceWindows(128);
     EXPECT_TRUE(form.Layered());
-    EXPECT_NEAR(form.windowOpacity(), 128 / 255.0, 1e-9);
+    EXPECT_NEAR(shown->opacity(), 128 / 255.0, 1e-9);
     form.TransparenceWindows(255); // opaque, still layered
     EXPECT_TRUE(form.Layered());
-    EXPECT_EQ(form.windowOpacity(), 1.0);
+    EXPECT_EQ(shown->opacity(), 1.0);
     form.TransparenceWindows(0);
-    EXPECT_EQ(form.windowOpacity(), 0.0);
+    EXPECT_EQ(shown->opacity(), 0.0);
+    form.TransparenceWindows(300); // beyond opaque
+    EXPECT_EQ(shown->opacity(), 1.0);
 }
 
 class MoveControlTest : public ::testing::Test

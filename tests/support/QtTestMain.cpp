@@ -1,3 +1,4 @@
+#include "ScriptedDialogs.h"
 #include "fonts/Fonts.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
         useOwnUserFolders(userFolders);
     QApplication app(argc, argv);
     installChineseFontSubstitutions();
+    UnexpectedDialogReporter() = [](const std::string& what) { ADD_FAILURE() << what; };
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -17,6 +17,21 @@ struct UnexpectedDialog
     std::string what;
 };
 
+// Told what an unexpected dialog showed, before it is thrown: the test runner records it
+// as the test's failure (an exception of no standard type reads as "unknown" there).
+inline std::function<void(const std::string&)>& UnexpectedDialogReporter()
+{
+    static std::function<void(const std::string&)> reporter;
+    return reporter;
+}
+
+[[noreturn]] inline void ThrowUnexpectedDialog(const std::string& what)
+{
+    if (UnexpectedDialogReporter())
+        UnexpectedDialogReporter()(what);
+    throw UnexpectedDialog{what};
+}
+
 // Answers the print preview for a test: each queued answer gets the printer and the page
 // painter the preview would have (a test may point the printer at a PDF file and paint).
 class ScriptedPreviews
@@ -29,7 +44,7 @@ public:
         Dialogs::setPreviewHandler([this](QPrinter& printer, const Dialogs::PaintPages& paint) {
             ++shown;
             if (queue.empty())
-                throw UnexpectedDialog{"unexpected print preview"};
+                ThrowUnexpectedDialog("unexpected print preview: no answer was queued");
             Answer next = std::move(queue.front());
             queue.pop_front();
             return next(printer, paint);
@@ -74,7 +89,9 @@ public:
         if (answers.empty()) {
             if (m.buttons == Dialogs::Buttons::Ok)
                 return Dialogs::Answer::Ok;
-            throw UnexpectedDialog{"unexpected question: " + m.text.toStdString()};
+            ThrowUnexpectedDialog("unexpected question \"" + m.text.toStdString() +
+                                  "\" with the caption \"" + m.caption.toStdString() +
+                                  "\": no answer was queued");
         }
         const auto a = answers.front();
         answers.pop_front();
@@ -84,20 +101,21 @@ public:
     QString openFile(const Dialogs::FileRequest& r) override
     {
         openRequests.push_back(r);
-        return pop(openFiles, "open");
+        return pop(openFiles, "open", r);
     }
 
     QString saveFile(const Dialogs::FileRequest& r) override
     {
         saveRequests.push_back(r);
-        return pop(saveFiles, "save");
+        return pop(saveFiles, "save", r);
     }
 
     int exec(QDialog& dialog) override
     {
         if (dialogs.empty())
-            throw UnexpectedDialog{"unexpected modal dialog: " +
-                                   dialog.windowTitle().toStdString()};
+            ThrowUnexpectedDialog(std::string("unexpected modal dialog ") +
+                                  dialog.metaObject()->className() + " with the caption \"" +
+                                  dialog.windowTitle().toStdString() + '"');
         auto next = std::move(dialogs.front());
         dialogs.pop_front();
         return next(dialog);
@@ -112,10 +130,13 @@ public:
     }
 
 private:
-    static QString pop(std::deque<QString>& queue, const char* what)
+    static QString pop(std::deque<QString>& queue, const char* what, const Dialogs::FileRequest& r)
     {
         if (queue.empty())
-            throw UnexpectedDialog{std::string("unexpected ") + what + " dialog"};
+            ThrowUnexpectedDialog(std::string("unexpected ") + what +
+                                  " dialog with the caption \"" + r.caption.toStdString() +
+                                  "\" in \"" + r.directory.toStdString() + "\", proposing \"" +
+                                  r.fileName.toStdString() + '"');
         QString s = queue.front();
         queue.pop_front();
         return s;

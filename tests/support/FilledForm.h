@@ -1,5 +1,6 @@
 #pragma once
 
+// The window's fields filled in, so that a save gets past validation.
 #include "mainform/UnitMain.h"
 
 #include "platform/Combos.h"
@@ -9,7 +10,20 @@
 
 #include <QDate>
 
-// Every required field of the window filled in, so that a save gets past validation.
+// Every required field given text (every edit but the attachment rows), the region and
+// education chosen.
+inline void fillRequired(TfrmQuelt& form, const QString& text = QStringLiteral("12"))
+{
+    for (TFlatEdit* edit : form.findChildren<TFlatEdit*>())
+        if (edit != form.edtAttach && !edit->objectName().startsWith(QLatin1String("edtAttach")))
+            edit->setText(text);
+    form.meXmyjnr->SetText(text);
+    form.meTjcg->SetText(text);
+    form.CityName->SetItemIndex(0);
+    form.schoolrecordcomb->SetItemIndex(0);
+}
+
+// Every field filled in as an applicant would, a value of its own in each.
 inline void FillCompleteForm(TfrmQuelt& form)
 {
     form.cbKtlb1->SetItemIndex(0);
