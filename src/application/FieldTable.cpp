@@ -13,56 +13,59 @@ using C = TFieldCoding;
 
 // Field-map order. CheckOrder follows validation's own order (neither the tab order nor
 // the screen's); LoadOrder puts the category first, since choosing it refills the
-// sub-categories, and the date after the texts.
+// sub-categories, and the date after the texts; SheetOrder reads the sheet left to right,
+// top to bottom, the two category lists sharing the first row.
 constexpr std::array<TField, 25> kFields = {{
     {"kySort1", "cbKtlb1", u"课题类别 ：", u"课题类别", K::Coded, false, nullptr, -1, 0,
-     C::Category},
+     C::Category, 0},
     {"kySort2", "cbktlb2", u"课题类别 ：", u"课题子类别", K::Coded, false, nullptr, -1, 1,
-     C::SubCategory},
+     C::SubCategory, 0},
     {"Place", "CityName", u"地    区：", u"地区", K::Coded, false, u"地区不能为空！", 0, 2,
-     C::Region},
+     C::Region, 4},
     {"itemLevel", "cbItemLevel", u"项目级别：", u"项目级别", K::Coded, false, nullptr, -1, 3,
-     C::ItemLevel},
+     C::ItemLevel, -1},
     {"kyName", "edtKtmc", u"课题名称 ：", u"课题名称", K::Text, true, u"课题名称不能为空！", 1, 4,
-     C::None},
+     C::None, 1},
     {"declareDept", "edtSbdw", u"申报单位：", u"申报单位", K::Text, true, u"申报单位不能为空！", 5,
-     5, C::None},
+     5, C::None, 3},
     {"lawMan", "edtFdbr", u"法定代表人 ：", u"法定代表人", K::Text, true, u"法人代表不能为空！", 2,
-     6, C::None},
+     6, C::None, 7},
     {"lawManTel", "edtFddbrdh", u"法定代表人电话：", u"法定代表人电话", K::Text, true,
-     u"法定代表人电话不能为空！", 6, 7, C::None},
+     u"法定代表人电话不能为空！", 6, 7, C::None, 8},
     {"unitAdd", "edtDwdz", u"单位地址 ：", u"单位地址", K::Text, true, u"单位地址不能为空！", 7, 8,
-     C::None},
+     C::None, 5},
     {"unitPost", "edtDwdzyb", u"邮    编：", u"邮编", K::Digits, true, u"邮编不能为空！", 8, 9,
-     C::None},
+     C::None, 2},
     {"kyPrincipal", "edtKtfzr", u"课题负责人 ：", u"课题负责人", K::Text, true,
-     u"课题负责人不能为空！", 3, 10, C::None},
+     u"课题负责人不能为空！", 3, 10, C::None, 9},
     {"chargeDept", "edtZgbm", u"主管部门：", u"主管部门", K::Text, true, u"主管部门不能为空！", 9,
-     11, C::None},
-    {"priMantitle", "edtZC", u"职  称：", u"职称", K::Text, true, u"职称不能为空！", 4, 12,
-     C::None},
+     11, C::None, 6},
+    {"priMantitle", "edtZC", u"职  称：", u"职称", K::Text, true, u"职称不能为空！", 4, 12, C::None,
+     14},
     {"priHeadship", "edtZw", u"职  务：", u"职务", K::Text, true, u"职务不能为空！", 10, 13,
-     C::None},
+     C::None, 13},
     {"devotion", "edtZtr", u"总投入：", u"总投入", K::Amount, false, u"总投入不能为空！", 14, 16,
-     C::None},
+     C::None, 16},
     {"applyOutlay", "edtSqjf", u"申请经费：", u"申请经费", K::Amount, false, u"申请经费不能为空！",
-     15, 17, C::None},
-    {"priPhone", "edtDh", u"电  话：", u"电话", K::Text, true, u"电话不能为空！", 11, 18, C::None},
+     15, 17, C::None, 17},
+    {"priPhone", "edtDh", u"电  话：", u"电话", K::Text, true, u"电话不能为空！", 11, 18, C::None,
+     11},
     {"priEmail", "edtEmail", u"电子邮箱：", u"电子邮箱", K::Text, true, u"电子邮箱不能为空！", 16,
-     19, C::None},
+     19, C::None, 12},
     {"fillTime", "dtpTbrq", u"填报日期：", u"填报日期", K::Date, false, nullptr, -1, 23,
-     C::FillDate},
+     C::FillDate, 19},
     {"itemInvContent", "meXmyjnr", u"项目研究内容 ：", u"项目研究内容", K::Memo, true,
-     u"项目研究内容不能为空！", 12, 14, C::None},
+     u"项目研究内容不能为空！", 12, 14, C::None, 20},
     {"referFruit", "meTjcg", u"提交成果：", u"提交成果", K::Memo, true, u"提交成果不能为空！", 13,
-     15, C::None},
+     15, C::None, 21},
     {"selffina", "selfFina", u"自筹经费：", u"自筹经费", K::Amount, false, u"自筹经费不能为空！",
-     19, 20, C::None},
+     19, 20, C::None, 18},
     {"cellphone", "cellphone", u"手  机：", u"手机", K::Text, false, u"手机号不能为空！", 17, 21,
-     C::None},
+     C::None, 10},
     {"schoolrecord", "schoolrecordcomb", u"学  历：", u"学历", K::Coded, false, u"学历不能为空！",
-     18, 22, C::Education},
-    {"attach", "edtAttach", u"附        件：", u"附件", K::Attach, false, nullptr, -1, 24, C::None},
+     18, 22, C::Education, 15},
+    {"attach", "edtAttach", u"附        件：", u"附件", K::Attach, false, nullptr, -1, 24, C::None,
+     22},
 }};
 
 // The fields that have a place in an order, sorted by it.
@@ -90,6 +93,13 @@ std::span<const TField* const> FieldsInLoadOrder()
 {
     static const std::vector<const TField*> fields =
         ordered([](const TField& field) { return field.LoadOrder; });
+    return fields;
+}
+
+std::span<const TField* const> FieldsInSheetOrder()
+{
+    static const std::vector<const TField*> fields =
+        ordered([](const TField& field) { return field.SheetOrder; });
     return fields;
 }
 

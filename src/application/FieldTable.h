@@ -42,6 +42,7 @@ struct TField
     int CheckOrder;           // place among the required fields in validation; -1: none
     int LoadOrder;            // place in which Load puts it into its control
     TFieldCoding Coding;      // for the kinds Coded and Date
+    int SheetOrder;           // place on the sheet as it is read (and printed); -1: hidden
 
     QString key() const { return QString::fromLatin1(Key); }
     QString control() const { return QString::fromLatin1(Control); }
@@ -58,6 +59,8 @@ std::span<const TField> Fields();
 std::span<const TField* const> RequiredFields();
 // Every field in the order in which Load puts it into the form.
 std::span<const TField* const> FieldsInLoadOrder();
+// The fields the sheet shows, as it is read: left to right, top to bottom.
+std::span<const TField* const> FieldsInSheetOrder();
 // The field of a key (exact match), or nullptr.
 const TField* FindField(QStringView key);
 // The field of a key; throws EQueltError naming the key when the table has none, so a

@@ -9,14 +9,6 @@ namespace {
 
 enum Group { SheetGrid, Memos, Attachments };
 
-// The sheet's rows read left to right, top to bottom; kySort2 shares kySort1's row.
-constexpr const char* kGridKeys[] = {
-    "kyName",     "unitPost",    "declareDept", "Place",       "unitAdd",
-    "chargeDept", "lawMan",      "lawManTel",   "kyPrincipal", "cellphone",
-    "priPhone",   "priEmail",    "priHeadship", "priMantitle", "schoolrecord",
-    "devotion",   "applyOutlay", "selffina",    "fillTime",
-};
-
 QStringList paragraphsOf(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -73,16 +65,23 @@ TPaperRow rowOf(const TApplication& application, const TField& field, int group)
 std::vector<TPaperRow> PaperRows(const TApplication& application)
 {
     std::vector<TPaperRow> rows;
-    TPaperRow category;
-    category.Caption = FieldOf(u"kySort1").title();
-    category.Paragraphs = {codedText(application, FieldOf(u"kySort1")),
-                           codedText(application, FieldOf(u"kySort2"))};
-    rows.push_back(category);
-    for (const char* key : kGridKeys)
-        rows.push_back(rowOf(application, FieldOf(QString::fromLatin1(key)), SheetGrid));
-    rows.push_back(rowOf(application, FieldOf(u"itemInvContent"), Memos));
-    rows.push_back(rowOf(application, FieldOf(u"referFruit"), Memos));
-    rows.push_back(rowOf(application, FieldOf(u"attach"), Attachments));
+    for (const TField* field : FieldsInSheetOrder()) {
+        if (field->Coding == TFieldCoding::SubCategory)
+            continue; // in the category's row
+        if (field->Coding == TFieldCoding::Category) {
+            // The category and its sub-category stand in one row, as on the sheet.
+            TPaperRow category;
+            category.Caption = field->title();
+            category.Paragraphs = {codedText(application, *field),
+                                   codedText(application, FieldOf(u"kySort2"))};
+            rows.push_back(category);
+            continue;
+        }
+        const int group = field->Kind == TFieldKind::Memo     ? Memos
+                          : field->Kind == TFieldKind::Attach ? Attachments
+                                                              : SheetGrid;
+        rows.push_back(rowOf(application, *field, group));
+    }
     return rows;
 }
 

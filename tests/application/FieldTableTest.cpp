@@ -69,6 +69,23 @@ TEST(FieldTable, CheckAndLoadOrdersArePermutations)
         EXPECT_EQ(load[i], i);
 }
 
+// Every field the sheet shows has a place of its own when it is read (and printed); only
+// the sub-category shares the category's row.
+TEST(FieldTable, SheetOrderNamesEveryShownPlaceOnce)
+{
+    QList<int> places;
+    for (const TField& field : Fields()) {
+        if (field.SheetOrder < 0 || field.Coding == TFieldCoding::SubCategory)
+            continue;
+        places << field.SheetOrder;
+    }
+    std::sort(places.begin(), places.end());
+    for (qsizetype i = 0; i < places.size(); ++i)
+        EXPECT_EQ(places[i], i);
+    EXPECT_EQ(FieldOf(u"kySort2").SheetOrder, FieldOf(u"kySort1").SheetOrder);
+    EXPECT_EQ(FieldsInSheetOrder().front()->key(), QStringLiteral("kySort1"));
+}
+
 TEST(FieldTable, TitlesAreCaptionsWithoutBlanksAndColon)
 {
     for (const TField& field : Fields()) {

@@ -44,6 +44,17 @@ TEST_F(FieldControls, EveryFieldHasItsControlOfItsKind)
     }
 }
 
+// The print view leaves out exactly what the sheet hides.
+TEST_F(FieldControls, OnlyHiddenControlsHaveNoPlaceOnTheSheet)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (const TField& field : Fields()) {
+        SCOPED_TRACE(field.Key);
+        EXPECT_EQ(field.SheetOrder < 0, !form->FieldControls().Control(field)->isVisible());
+    }
+}
+
 // Each limited key given a limit of its own, so that start-up giving a control the limit of
 // another key shows. (Which control a key belongs to is checked by the saved files.)
 TEST_F(FieldControls, EachTemplateLimitGoesOntoTheControlOfItsKey)
@@ -84,11 +95,11 @@ TEST_F(FieldControls, ARowNamingNoControlOrTheWrongOneFails)
 {
     static constexpr TField rows[] = {
         {"kyName", "edtKtmcc", u"课题名称 ：", u"课题名称", TFieldKind::Text, true, nullptr, -1, 0,
-         TFieldCoding::None},
+         TFieldCoding::None, 1},
         {"itemInvContent", "edtKtmc", u"项目研究内容 ：", u"项目研究内容", TFieldKind::Memo, true,
-         nullptr, -1, 1, TFieldCoding::None},
+         nullptr, -1, 1, TFieldCoding::None, 20},
         {"Place", "meTjcg", u"地    区：", u"地区", TFieldKind::Coded, false, nullptr, -1, 2,
-         TFieldCoding::Region},
+         TFieldCoding::Region, 4},
     };
     TFieldControls controls;
     controls.Resolve(form.get(), rows);
