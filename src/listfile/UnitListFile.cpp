@@ -1,5 +1,6 @@
 #include "listfile/UnitListFile.h"
 
+#include "base/PlainFile.h"
 #include "base/TextRules.h"
 #include "listfile/SavedFileList.h"
 #include "platform/Buttons.h"
@@ -242,20 +243,21 @@ void TfrmListFile::showEvent(QShowEvent* event)
 bool SelectListFile(const QString& comment, QString& path, QByteArray* chosenLine)
 {
     TfrmListFile dialog;
-    dialog.hedSubjectInfo->SetComment({comment});
-
-    const TSavedLines lines = ReadSavedFileList(path);
+    // No list yet (nothing saved on this computer) is an empty one: the chooser still opens,
+    // so that a received application can be opened through "其他文件…".
+    const TSavedLines lines = plainfile::inspect(path).kind == plainfile::Kind::Missing
+                                  ? TSavedLines()
+                                  : ReadSavedFileList(path);
     for (const QByteArray& line : lines) {
         const QString text = SavedLineText(line);
         if (!TrimText(text).isEmpty())
             dialog.AddFile(text)->setData(0, Qt::UserRole, line);
     }
-    // The raw count: a list of blank lines still opens the chooser, empty.
-    if (lines.isEmpty()) {
-        Dialogs::message(QStringLiteral("没有需要选择的文件！"), QStringLiteral("提示"),
-                         Dialogs::Icon::Information);
-        return false;
-    }
+    if (lines.isEmpty())
+        dialog.hedSubjectInfo->SetComment(
+            {comment, QStringLiteral("没有需要选择的文件！可点“其他文件…”打开申报文件。")});
+    else
+        dialog.hedSubjectInfo->SetComment({comment});
 
     if (Dialogs::exec(dialog) != TfrmListFile::mrOk)
         return false;

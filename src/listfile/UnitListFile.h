@@ -76,7 +76,8 @@ private:
 
 // Shows the saved-file list at path in the chooser, with comment in its header. True with
 // path set to the chosen line when the user picks a row and presses OK, or to the file
-// chosen through "其他文件…"; false otherwise, path unchanged. An empty list is reported to the
-// user and shows no chooser. Throws EQueltError when the list cannot be read. chosenLine,
+// chosen through "其他文件…"; false otherwise, path unchanged. An empty or missing list opens
+// the chooser empty, its header saying so, so that another file can still be opened.
+// Throws EQueltError when an existing list cannot be read. chosenLine,
 // when given, gets the chosen line's bytes as the list holds them (empty for another file).
 bool SelectListFile(const QString& comment, QString& path, QByteArray* chosenLine = nullptr);

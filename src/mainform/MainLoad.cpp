@@ -58,11 +58,14 @@ void TfrmQuelt::LoadInfo()
         return; // the window is closing
     try {
         const QString listFile = SavedListFile();
-        try {
-            ReadSavedFileList(listFile);
-        } catch (const EQueltError& e) {
-            warn(e.Message() + QStringLiteral("\n未加载任何文件。"));
-            return;
+        // A list that cannot be read is said before the chooser; no list yet is an empty one.
+        if (plainfile::inspect(listFile).kind != plainfile::Kind::Missing) {
+            try {
+                ReadSavedFileList(listFile);
+            } catch (const EQueltError& e) {
+                warn(e.Message() + QStringLiteral("\n未加载任何文件。"));
+                return;
+            }
         }
 
         QString chosen = listFile;

@@ -57,16 +57,40 @@ protected:
     QStringList shownComment;
 };
 
-TEST_F(SelectListFileTest, EmptyFileShowsMessageAndNoChooser)
+// Nothing saved yet on this computer, whether the list is empty or not there at all: the
+// chooser opens empty, says so, and a received application opens through "其他文件…".
+TEST_F(SelectListFileTest, EmptyOrMissingListStillOffersOtherFiles)
 {
-    const QString list = listWith("");
-    QString path = list;
-    EXPECT_FALSE(SelectListFile("comment", path));
-    EXPECT_EQ(path, list);
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("没有需要选择的文件！"));
-    EXPECT_EQ(dialogs.messages[0].caption, QStringLiteral("提示"));
-    EXPECT_EQ(dialogs.messages[0].icon, Dialogs::Icon::Information);
+    const QString received = QDir(dir.path()).filePath("received.xml");
+    for (const bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "missing" : "empty");
+        const QString list = QDir(dir.path()).filePath("SavePath.txt");
+        if (missing)
+            QFile::remove(list);
+        else
+            listWith("");
+        dialogs.openFiles.push_back(received);
+        dialogs.dialogs.push_back([this](QDialog& d) {
+            auto& chooser = dynamic_cast<TfrmListFile&>(d);
+            shownComment = chooser.hedSubjectInfo->Comment();
+            EXPECT_EQ(chooser.lvwList->topLevelItemCount(), 0);
+            chooser.show();
+            EXPECT_FALSE(chooser.btnOK->isEnabled());
+            QTest::mouseClick(chooser.btnOther, Qt::LeftButton);
+            return chooser.result();
+        });
+        QString path = list;
+        QByteArray line = "untouched";
+        EXPECT_TRUE(SelectListFile("comment", path, &line));
+        EXPECT_EQ(path, received);
+        EXPECT_EQ(line, QByteArray("untouched")); // no line of the list was chosen
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_TRUE(dialogs.dialogs.empty());
+        EXPECT_EQ(shownComment, (QStringList{QStringLiteral("comment"),
+                                             QStringLiteral("没有需要选择的文件！可点“其他文件…”"
+                                                            "打开申报文件。")}));
+        EXPECT_EQ(QFileInfo::exists(list), !missing); // reading never makes one
+    }
 }
 
 TEST_F(SelectListFileTest, OnlyLineEndsOpensEmptyChooser)
@@ -180,10 +204,11 @@ TEST_F(SelectListFileTest, OtherFileIsChosenThroughAFileDialog)
 TEST_F(SelectListFileTest, UnreadableListThrowsNamingFile)
 {
     const QString list = QDir(dir.path()).filePath("SavePath.txt");
+    ASSERT_TRUE(QDir().mkpath(list)); // a folder where the list should be
     QString path = list;
     try {
         SelectListFile("c", path);
-        FAIL() << "no error for a missing list";
+        FAIL() << "no error for a list that cannot be read";
     } catch (const EQueltError& e) {
         EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(list))) << e.what();
     }

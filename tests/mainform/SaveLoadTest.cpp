@@ -456,19 +456,38 @@ TEST_F(SaveLoadTest, NoRecordsIsRefused)
     EXPECT_FALSE(QFileInfo::exists(listFile()));
 }
 
-TEST_F(SaveLoadTest, MissingListIsReported)
+// With no list yet (nothing saved on this computer) the chooser still opens, empty, so a
+// received application can be opened; cancelling it changes nothing.
+TEST_F(SaveLoadTest, MissingOrEmptyListOpensTheEmptyChooser)
 {
+    for (const bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "missing" : "empty");
+        if (!missing) {
+            ASSERT_TRUE(writeBytes(listFile(), ""));
+        }
+        qsizetype rows = -1;
+        answerChooser([&rows](const QStringList& shown) {
+            rows = shown.size();
+            return -1;
+        });
+        dialogs.messages.clear();
+        QTest::mouseClick(form->tbnLoad, Qt::LeftButton);
+        EXPECT_EQ(rows, 0);
+        EXPECT_TRUE(dialogs.dialogs.empty()) << "the chooser was not shown";
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_EQ(QFileInfo::exists(listFile()), !missing);
+    }
+}
+
+// A list that is there but cannot be read is said before any chooser.
+TEST_F(SaveLoadTest, UnreadableListIsReported)
+{
+    ASSERT_TRUE(QDir().mkpath(listFile())); // a folder where the list should be
     QTest::mouseClick(form->tbnLoad, Qt::LeftButton);
     EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
     EXPECT_EQ(onlyMessage().caption, QStringLiteral("提示"));
     EXPECT_TRUE(onlyMessage().text.contains(listFile())) << onlyMessage().text.toStdString();
-}
-
-TEST_F(SaveLoadTest, EmptyListShowsNothingToChoose)
-{
-    ASSERT_TRUE(writeBytes(listFile(), ""));
-    QTest::mouseClick(form->tbnLoad, Qt::LeftButton);
-    EXPECT_EQ(onlyMessage().text, QStringLiteral("没有需要选择的文件！"));
+    EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("未加载任何文件")));
 }
 
 TEST_F(SaveLoadTest, CancelledChooserChangesNothing)
