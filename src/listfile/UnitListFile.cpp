@@ -159,6 +159,9 @@ TfrmListFile::TfrmListFile(QWidget* parent) : QDialog(parent)
         listPalette.setColor(QPalette::Inactive, role, listPalette.color(QPalette::Active, role));
     lvwList->setPalette(listPalette);
 
+    // What a list without rows means, and what can be done instead.
+    lvwList->SetEmptyText(QStringLiteral("没有需要选择的文件！\n可点“其他文件…”打开申报文件。"));
+
     Shape1 = new TShape(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(0, 200, 385, 42);
@@ -253,11 +256,7 @@ bool SelectListFile(const QString& comment, QString& path, QByteArray* chosenLin
         if (!TrimText(text).isEmpty())
             dialog.AddFile(text)->setData(0, Qt::UserRole, line);
     }
-    if (lines.isEmpty())
-        dialog.hedSubjectInfo->SetComment(
-            {comment, QStringLiteral("没有需要选择的文件！可点“其他文件…”打开申报文件。")});
-    else
-        dialog.hedSubjectInfo->SetComment({comment});
+    dialog.hedSubjectInfo->SetComment({comment});
 
     if (Dialogs::exec(dialog) != TfrmListFile::mrOk)
         return false;

@@ -10,6 +10,16 @@ class TListView : public QTreeWidget
 
 public:
     explicit TListView(QWidget* parent = nullptr);
+
+    // A note drawn in the middle of the view while it has no rows (none when empty).
+    void SetEmptyText(const QString& text);
+    const QString& EmptyText() const { return FEmptyText; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString FEmptyText;
 };
 
 class TStringGrid : public QTableWidget

@@ -40,6 +40,7 @@ protected:
                 shownRows << chooser.lvwList->topLevelItem(i)->text(0);
             shownComment = chooser.hedSubjectInfo->Comment();
             chooser.show();
+            shownEmptyNote = chooser.lvwList->topLevelItemCount() == 0;
             if (row >= 0) {
                 QTreeWidgetItem* item = chooser.lvwList->topLevelItem(row);
                 const QRect r = chooser.lvwList->visualItemRect(item);
@@ -55,6 +56,7 @@ protected:
     ScriptedDialogs dialogs;
     QStringList shownRows;
     QStringList shownComment;
+    bool shownEmptyNote = true;
 };
 
 // Nothing saved yet on this computer, whether the list is empty or not there at all: the
@@ -75,6 +77,8 @@ TEST_F(SelectListFileTest, EmptyOrMissingListStillOffersOtherFiles)
             shownComment = chooser.hedSubjectInfo->Comment();
             EXPECT_EQ(chooser.lvwList->topLevelItemCount(), 0);
             chooser.show();
+            EXPECT_EQ(chooser.lvwList->EmptyText(),
+                      QStringLiteral("没有需要选择的文件！\n可点“其他文件…”打开申报文件。"));
             EXPECT_FALSE(chooser.btnOK->isEnabled());
             QTest::mouseClick(chooser.btnOther, Qt::LeftButton);
             return chooser.result();
@@ -86,9 +90,7 @@ TEST_F(SelectListFileTest, EmptyOrMissingListStillOffersOtherFiles)
         EXPECT_EQ(line, QByteArray("untouched")); // no line of the list was chosen
         EXPECT_TRUE(dialogs.messages.empty());
         EXPECT_TRUE(dialogs.dialogs.empty());
-        EXPECT_EQ(shownComment, (QStringList{QStringLiteral("comment"),
-                                             QStringLiteral("没有需要选择的文件！可点“其他文件…”"
-                                                            "打开申报文件。")}));
+        EXPECT_EQ(shownComment, QStringList{QStringLiteral("comment")});
         EXPECT_EQ(QFileInfo::exists(list), !missing); // reading never makes one
     }
 }
@@ -124,6 +126,7 @@ TEST_F(SelectListFileTest, RowsShownAsReadAndChosenLineReturnedUntrimmed)
     // Blank lines are left out; duplicates and the last line without an ending stay.
     EXPECT_EQ(shownRows, (QStringList{"/d/a/a.xml", "  /d/b/b.xml  ", "/d/a/a.xml", "/d/c/c.xml"}));
     EXPECT_EQ(shownComment, QStringList{QStringLiteral("加载以前所保存的课题申报信息")});
+    EXPECT_FALSE(shownEmptyNote);
 }
 
 // Lines that decode alike (bytes that are no UTF-8 show as U+FFFD) are told apart by the

@@ -135,6 +135,29 @@ TEST(ListViewTest, ReportStyle)
     EXPECT_TRUE(view.uniformRowHeights());
 }
 
+// The note of an empty list is drawn while it has no rows, and gives way to the first one.
+TEST(ListViewTest, EmptyTextShowsOnlyWhileThereAreNoRows)
+{
+    TListView view;
+    view.setColumnCount(1);
+    view.resize(240, 120);
+    const auto inkInMiddle = [&view] {
+        const QImage image = view.viewport()->grab().toImage();
+        const QColor base = view.palette().color(QPalette::Base);
+        int ink = 0;
+        for (int y = image.height() / 3; y < image.height() * 2 / 3; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += image.pixelColor(x, y) != base;
+        return ink;
+    };
+    showActive(&view);
+    EXPECT_EQ(inkInMiddle(), 0);
+    view.SetEmptyText(QStringLiteral("没有需要选择的文件！"));
+    EXPECT_GT(inkInMiddle(), 20);
+    new QTreeWidgetItem(&view, {QStringLiteral("/d/a.xml")});
+    EXPECT_EQ(inkInMiddle(), 0);
+}
+
 TEST(FontsTest, ChineseNamesReachInstalledFaces)
 {
     installChineseFontSubstitutions();
