@@ -14,6 +14,7 @@
 //
 //   attach-bench [SIZE_MB [RUNS]]     defaults: 300 MB per file, 5 runs each
 #include "BenchSupport.h"
+#include "FilledForm.h"
 
 #include "ScriptedDialogs.h"
 #include "fonts/Fonts.h"
@@ -98,7 +99,7 @@ public:
         FForm = std::make_unique<TfrmQuelt>();
         FForm->show();
         QCoreApplication::processEvents();
-        fill();
+        FillCompleteForm(*FForm);
         attach();
     }
 
@@ -131,32 +132,6 @@ public:
     }
 
 private:
-    void fill()
-    {
-        TfrmQuelt& f = *FForm;
-        f.cbKtlb1->SetItemIndex(1);
-        f.cbKtlb1Change();
-        f.cbktlb2->SetItemIndex(3);
-        f.CityName->SetItemIndex(9);
-        f.cbItemLevel->SetItemIndex(2);
-        f.schoolrecordcomb->SetItemIndex(5);
-        f.dtpTbrq->SetDate(QDate(2009, 3, 5));
-        const std::pair<TFlatEdit*, const char16_t*> texts[] = {
-            {f.edtKtmc, u"水处理研究"},   {f.edtSbdw, u"环保所"},
-            {f.edtFdbr, u"王五"},         {f.edtFddbrdh, u"025-1234"},
-            {f.edtDwdz, u"南京市北京路"}, {f.edtDwdzyb, u"210000"},
-            {f.edtKtfzr, u"张三"},        {f.edtZgbm, u"环保厅"},
-            {f.edtZC, u"研究员"},         {f.edtZw, u"所长"},
-            {f.edtZtr, u"12.5"},          {f.edtSqjf, u"12.3"},
-            {f.edtDh, u"025-5678"},       {f.edtEmail, u"z@example.org"},
-            {f.selfFina, u"0.5"},         {f.cellphone, u"13900000000"},
-        };
-        for (const auto& [edit, text] : texts)
-            edit->setText(QString::fromUtf16(text));
-        f.meXmyjnr->SetText(QStringLiteral("研究内容"));
-        f.meTjcg->SetText(QStringLiteral("研究报告"));
-    }
-
     // One file on the first row, one on each of two added rows.
     void attach()
     {

@@ -1,6 +1,7 @@
 // What the office's check says about one application's values and attachments.
 #include "CheckApplication.h"
 #include "CsvOutput.h"
+#include "SampleApplication.h"
 #include "Template.h"
 #include "XlsxOutput.h"
 
@@ -21,37 +22,10 @@ const QDate kToday(2025, 6, 1);
 // Every field filled so that the application passes.
 TApplication filled()
 {
-    TApplication a;
-    const std::pair<const char16_t*, const char16_t*> values[] = {
-        {u"kySort1", u"01"},
-        {u"kySort2", u"0104"},
-        {u"Place", u"1371"},
-        {u"itemLevel", u"1"},
-        {u"kyName", u"太湖蓝藻治理"},
-        {u"declareDept", u"环科院"},
-        {u"lawMan", u"王喆"},
-        {u"lawManTel", u"025-1234"},
-        {u"unitAdd", u"南京市"},
-        {u"unitPost", u"210000"},
-        {u"kyPrincipal", u"李四"},
-        {u"chargeDept", u"环保厅"},
-        {u"priMantitle", u"研究员"},
-        {u"priHeadship", u"所长"},
-        {u"devotion", u"12.5"},
-        {u"applyOutlay", u"10"},
-        {u"priPhone", u"025-5678"},
-        {u"priEmail", u"li@example.cn"},
-        {u"fillTime", u"2025-06-01"},
-        {u"itemInvContent", u"第一行\r\n第二行"},
-        {u"referFruit", u"报告"},
-        {u"selffina", u"2.5"},
-        {u"cellphone", u"13900000000"},
-        {u"schoolrecord", u"03"},
-        {u"attach", u"a.doc;b.pdf"},
-    };
-    for (const auto& [key, value] : values)
-        a.SetValue(QStringView(key), QString::fromUtf16(value));
-    return a;
+    return SampleApplication({{u"kySort1", QStringLiteral("01")},
+                              {u"kySort2", QStringLiteral("0104")},
+                              {u"Place", QStringLiteral("1371")},
+                              {u"fillTime", QStringLiteral("2025-06-01")}});
 }
 
 const TLimits& templateLimits()
