@@ -1,5 +1,6 @@
 // The entry sheet as it opens at the outer width 1001: where every control stands, what
 // the captions say, how the sheet's containers follow the scroll box.
+#include "InkLines.h"
 #include "QueltWindow.h"
 
 #include "platform/Buttons.h"
@@ -503,24 +504,10 @@ TEST_F(LayoutTest, CellphoneKeepsToItsRowWhenTheSheetScrolls)
     }
 }
 
-// Rows of the memo's visible text area that hold ink, grouped into the lines they draw:
-// first and last row of each.
+// The lines drawn in the memo's visible text area.
 std::vector<std::pair<int, int>> inkLines(TFlatMemo* memo)
 {
-    const QImage image = memo->viewport()->grab().toImage();
-    std::vector<std::pair<int, int>> lines;
-    bool inLine = false;
-    for (int y = 0; y < image.height(); ++y) {
-        bool ink = false;
-        for (int x = 0; x < image.width() && !ink; ++x)
-            ink = qGray(image.pixel(x, y)) < 160;
-        if (ink && !inLine)
-            lines.push_back({y, y});
-        if (ink)
-            lines.back().second = y;
-        inLine = ink;
-    }
-    return lines;
+    return InkLines(memo->viewport());
 }
 
 // Whole lines: those not cut by the bottom edge.

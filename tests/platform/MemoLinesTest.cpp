@@ -1,8 +1,10 @@
 // Memo lines stand as far apart as in a Song face of the memo's size, whichever face is
 // drawn: line breaks and wrapped lines alike, as the pixels show.
 #include "platform/MemoLines.h"
-#include "WidgetHelpers.h"
 #include "platform/Memos.h"
+
+#include "InkLines.h"
+#include "WidgetHelpers.h"
 
 #include <QImage>
 
@@ -10,20 +12,12 @@
 
 namespace {
 
-// First row of each run of rows that hold ink.
+// First row of each line drawn.
 std::vector<int> lineTops(QWidget* viewport)
 {
-    const QImage image = viewport->grab().toImage();
     std::vector<int> tops;
-    bool inLine = false;
-    for (int y = 0; y < image.height(); ++y) {
-        bool ink = false;
-        for (int x = 0; x < image.width() && !ink; ++x)
-            ink = qGray(image.pixel(x, y)) < 160;
-        if (ink && !inLine)
-            tops.push_back(y);
-        inLine = ink;
-    }
+    for (const auto& [top, bottom] : InkLines(viewport))
+        tops.push_back(top);
     return tops;
 }
 
