@@ -53,7 +53,7 @@ WindowManager::WindowManager(const QString& display)
         return;
     QElapsedTimer timer;
     timer.start();
-    while (!FRunning && timer.elapsed() < 10000 && waitpid(FPid, nullptr, WNOHANG) == 0) {
+    while (!FRunning && timer.elapsed() < 30000 && waitpid(FPid, nullptr, WNOHANG) == 0) {
         FRunning = announced(x);
         if (!FRunning)
             QThread::msleep(20);

@@ -15,15 +15,22 @@ start_x()
   rm -f "$fifo"
   [ -n "$number" ] || { echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$number"
-  openbox >/dev/null 2>&1 &
+  local log="${work:-/tmp}/openbox.log"
+  openbox --sm-disable >"$log" 2>&1 &
   OPENBOX_PID=$!
-  # openbox is up once it owns the window manager selection.
+  # openbox is up once it owns the window manager selection; a loaded machine may take a
+  # while, and one that ended early is started once more.
   local i
-  for i in $(seq 100); do
+  for i in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    if ! kill -0 "$OPENBOX_PID" 2>/dev/null && [ "$i" -lt 150 ]; then
+      openbox --sm-disable >>"$log" 2>&1 &
+      OPENBOX_PID=$!
+    fi
     sleep 0.1
   done
-  echo "openbox did not start" >&2
+  echo "openbox did not start:" >&2
+  cat "$log" >&2
   return 1
 }
 
