@@ -6,8 +6,10 @@
 // folder, checking every one on all cores (document load, values, attachments), the checks
 // across the batch and the terminal report. The floor finds the same .xml files with
 // std::filesystem, then on the same threads (ParallelFor) reads each whole with QFile,
-// decodes it with the document's decoder (xmlfile::decode: QStringDecoder "GBK") and
-// parses it with pugixml with the document's flags. It builds no records and checks nothing.
+// decodes it with the document's decoder (xmlfile::decode: QStringDecoder "GBK"), checks it
+// is well-formed with the document's own check (libxml2, wellformed::check) and parses it
+// with pugixml with the document's flags, as the document's load does. It builds no records
+// and checks nothing else.
 //
 // Both run on a warm page cache (one untimed run each first), alternating, each going first
 // in every other pair; medians of RUNS. The same is done for the first 2,500 folders, so
@@ -23,6 +25,7 @@
 #include "Template.h"
 
 #include "document/UnitXML.h"
+#include "document/WellFormed.h"
 #include "document/XmlEncoding.h"
 
 #include <QCoreApplication>
@@ -153,6 +156,8 @@ Outcome floorRun(const QString& root, int jobs)
             return;
         const xmlfile::Decoded decoded = xmlfile::decode(file.readAll());
         const QByteArray utf8 = decoded.text.toUtf8();
+        if (!wellformed::check(utf8).fault.isEmpty())
+            return;
         pugi::xml_document dom;
         if (dom.load_buffer(utf8.constData(), size_t(utf8.size()), kParseFlags,
                             pugi::encoding_utf8))

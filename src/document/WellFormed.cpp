@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string_view>
 
@@ -188,25 +189,35 @@ Result check(QByteArrayView utf8)
     }
     sax.serror = onError;
 
-    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(utf8.data(), int(utf8.size()));
+    // A file without entities, as every application is, is read with one parser context a
+    // thread, reused: creating and freeing one (and its name dictionary) takes a lock of
+    // libxml2's that all threads share, which made checks on many threads no faster than on
+    // one; without a dictionary of names (NODICT) the document takes none either. A file
+    // that declares entities gets a context of its own, whose expansion counts start at 0.
+    using Context = std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)>;
+    thread_local const Context reused(xmlNewParserCtxt(), xmlFreeParserCtxt);
+    const Context fresh(declaresEntities ? xmlNewParserCtxt() : nullptr, xmlFreeParserCtxt);
+    xmlParserCtxtPtr ctxt = declaresEntities ? fresh.get() : reused.get();
     if (!ctxt) {
         result.fault = QStringLiteral("内存不足，无法检查");
         return result;
     }
     *ctxt->sax = sax;
-    ctxt->userData = ctxt;
     State state;
-    ctxt->_private = &state;
     // The text is UTF-8 whatever its declaration says: it was decoded before.
-    int options = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    int options = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                  XML_PARSE_NODICT;
     // libxml2's own limits (nesting, text size) guard its entity expansion; without any
     // entity declared the file may be as large and deep as memory allows.
     if (!declaresEntities)
-        options |= XML_PARSE_HUGE;
-    xmlCtxtUseOptions(ctxt, options);
-    xmlParseDocument(ctxt);
+        options |= XML_PARSE_HUGE | XML_PARSE_NODICT;
+    xmlCtxtReset(ctxt);
+    ctxt->userData = ctxt;
+    ctxt->_private = &state;
+    xmlDocPtr doc =
+        xmlCtxtReadMemory(ctxt, utf8.data(), int(utf8.size()), nullptr, nullptr, options);
 
-    if (!ctxt->wellFormed) {
+    if (!ctxt->wellFormed || !doc) {
         if (state.haveFatal)
             result.fault = place(state.line, state.column) + describe(state);
         else
@@ -215,17 +226,17 @@ Result check(QByteArrayView utf8)
         result.fault = place(state.undeclaredLine, state.undeclaredColumn) +
                        QStringLiteral("引用了未定义的实体%1（外部 DTD 不予读取）")
                            .arg(quoted(state.undeclaredName));
-    } else if (declaresEntities && ctxt->myDoc && ctxt->myDoc->intSubset &&
-               ctxt->myDoc->intSubset->entities) {
-        xmlHashScan(static_cast<xmlHashTablePtr>(ctxt->myDoc->intSubset->entities), collect,
+    } else if (declaresEntities && doc->intSubset && doc->intSubset->entities) {
+        xmlHashScan(static_cast<xmlHashTablePtr>(doc->intSubset->entities), collect,
                     &result.entities);
     }
     ctxt->_private = nullptr;
+    if (doc)
+        xmlFreeDoc(doc);
     if (ctxt->myDoc) {
         xmlFreeDoc(ctxt->myDoc);
         ctxt->myDoc = nullptr;
     }
-    xmlFreeParserCtxt(ctxt);
     return result;
 }
 
