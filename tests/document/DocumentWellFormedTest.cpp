@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -69,6 +71,36 @@ TEST_P(RefusedFiles, FailInWordsAndKeepTheLastDocument)
     EXPECT_TRUE(document.ErrorText().contains(file)) << document.ErrorText().toStdString();
     EXPECT_TRUE(document.ErrorText().contains(QString::fromUtf8(GetParam().why)))
         << document.ErrorText().toStdString();
+}
+
+// The check keeps a parser of its own on each thread: nothing one file leaves in it may
+// change what the next one reads, on one thread or on many at once.
+TEST(WellFormedCheck, EachFileReadsAsIfItWereTheFirst)
+{
+    QStringList files{testData(u"compact.xml"_s), testData(u"pretty.xml"_s)};
+    for (const RefusedCase& c : RefusedCases)
+        files << faultData(u"invalid/"_s + QString::fromUtf8(c.file)) << files.first();
+    const auto readAll = [&files] {
+        QStringList outcomes;
+        for (const QString& file : files) {
+            TOperateXML document;
+            outcomes << (document.LoadFromFile(file) ? u"loads"_s : document.ErrorText());
+        }
+        return outcomes;
+    };
+    const QStringList first = readAll();
+    for (qsizetype i = 0; i < files.size(); ++i)
+        EXPECT_EQ(first[i] == u"loads"_s, i < 2 || i % 2 == 1) << files[i].toStdString();
+    EXPECT_EQ(readAll(), first); // again, on a thread that has read them all once
+
+    std::vector<QStringList> outcomes(6);
+    std::vector<std::thread> threads;
+    for (QStringList& outcome : outcomes)
+        threads.emplace_back([&outcome, &readAll] { outcome = readAll(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const QStringList& outcome : outcomes)
+        EXPECT_EQ(outcome, first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Invalid, RefusedFiles, ::testing::ValuesIn(RefusedCases),
