@@ -5,6 +5,7 @@
 #include <QPageLayout>
 #include <QString>
 
+class QIODevice;
 class QPagedPaintDevice;
 class TApplication;
 
@@ -23,3 +24,6 @@ int PaintPaperForm(QPagedPaintDevice& device, const TApplication& application,
 // On failure gives false with the reason in *error (when given).
 bool WritePaperFormPdf(const QString& fileName, const TApplication& application,
                        const TPaperStamp& stamp, QString* error = nullptr);
+// The same PDF written into an open device.
+bool WritePaperFormPdf(QIODevice& device, const TApplication& application, const TPaperStamp& stamp,
+                       QString* error = nullptr);
