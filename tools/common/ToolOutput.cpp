@@ -175,7 +175,10 @@ std::optional<TToolOutput> InspectOutput(const QString& name, const std::vector<
     *wrongArgument = true;
     if (*why = clash(*output, inputs); !why->isEmpty())
         return std::nullopt;
-    if (output->Type == TToolOutput::ExistingFile && ownKind && !ownKind(output->Path)) {
+    // An empty file holds nothing to lose (one made by mktemp for the tool to fill).
+    struct stat st;
+    const bool empty = ::stat(output->Path.constData(), &st) == 0 && st.st_size == 0;
+    if (output->Type == TToolOutput::ExistingFile && !empty && ownKind && !ownKind(output->Path)) {
         // A Latin word after Chinese is set off by a blank.
         const QString gap =
             !kind.isEmpty() && kind[0].unicode() < 0x80 ? QStringLiteral(" ") : QString();

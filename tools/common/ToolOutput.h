@@ -23,8 +23,8 @@ struct TToolOutput
 // write it: a folder, a socket, a block device or a link that points nowhere; one of the
 // inputs (the same file, after links), or inside an input folder or an input file (an
 // archive); an existing file that ownKind does not take for one of the tool's own (kind
-// names those in the reason), which alone it may replace. *wrongArgument tells the last
-// two (the user named the wrong file) from the others (the output cannot be written).
+// names those in the reason), which alone it may replace (and an empty file). *wrongArgument tells
+// the last two (the user named the wrong file) from the others (the output cannot be written).
 std::optional<TToolOutput> InspectOutput(const QString& name, const std::vector<QByteArray>& inputs,
                                          const std::function<bool(const QByteArray&)>& ownKind,
                                          const QString& kind, QString* why, bool* wrongArgument);

@@ -21,6 +21,7 @@ struct TChecked
     QString File;               // its name in that folder
     bool IsApplication = false; // false: skipped, it is some other XML
     bool Loaded = false;        // the document loaded; otherwise Findings says why
+    bool Unread = false;        // the file (or the archive's entry) could not be read
     TApplication Values;
     TFindings Findings;
     // Worked out while checking, on the checking threads, for the checks across the batch.

@@ -206,6 +206,7 @@ private:
     static TChecked unread(TChecked result, const QString& error)
     {
         result.IsApplication = true;
+        result.Unread = true;
         result.Findings.push_back(
             Found(kFileField, QStringLiteral("无法读取（%1）").arg(QuoteForMessage(error))));
         return result;

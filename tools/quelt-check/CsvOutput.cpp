@@ -1,5 +1,7 @@
 #include "CsvOutput.h"
 
+#include "ToolOutput.h"
+
 #include "base/WholeWrite.h"
 
 #include <QSaveFile>
@@ -38,6 +40,13 @@ QByteArray CsvDocument(const QStringList& head, const std::vector<std::vector<TC
         endRecord();
     }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+bool IsSummaryCsv(const QByteArray& path)
+{
+    const QByteArray start =
+        QByteArray("\xEF\xBB\xBF") + QStringLiteral("文件夹,文件,结果,").toUtf8();
+    return FileHead(path, start.size()) == start;
 }
 
 bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error)

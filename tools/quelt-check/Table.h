@@ -12,7 +12,7 @@
 // The summary table, one row per application, shared by the CSV and the workbook.
 struct TCell
 {
-    enum Kind { Text, Number, Date };
+    enum Kind { Text, Number, Money, Date }; // Money: 万元, shown with two decimals
     Kind Type = Text;
     QString Value; // the text as the CSV holds it
     double Amount = 0;
@@ -20,10 +20,13 @@ struct TCell
 };
 
 // 文件夹, 文件, 结果, 问题数, 问题, one column per field of the field table headed by its
-// title, 附件数.
+// title, in the table's order but with the amounts side by side where the first of them
+// stands, 附件数.
 QStringList TableHead();
 // Index of the first field column.
 constexpr int kFirstFieldColumn = 5;
+// The column of a field, by its key.
+int TableColumn(QStringView key);
 
 std::vector<TCell> TableRow(const TReceived& received, const TChecked& checked);
 

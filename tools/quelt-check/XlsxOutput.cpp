@@ -1,12 +1,13 @@
 #include "XlsxOutput.h"
 
-#include "CsvOutput.h"
-
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -33,16 +34,25 @@ QByteArray cellText(const QString& value)
 class Sheet
 {
 public:
-    Sheet(lxw_workbook* book, lxw_worksheet* sheet, lxw_format* bold, lxw_format* date)
-        : FBook(book), FSheet(sheet), FBold(bold), FDate(date)
+    Sheet(lxw_workbook* book, lxw_worksheet* sheet, lxw_format* bold, lxw_format* date,
+          lxw_format* amount)
+        : FBook(book), FSheet(sheet), FBold(bold), FDate(date), FAmount(amount)
     {
     }
 
-    void head(const QStringList& titles)
+    // The head row, frozen with the first columns; a filter over rows of the table; printed
+    // landscape on A4, one page wide, the head on every page.
+    void head(const QStringList& titles, lxw_row_t rows, int frozenColumns)
     {
         for (qsizetype c = 0; c < titles.size(); ++c)
             put(0, c, titles[c], FBold);
-        worksheet_freeze_panes(FSheet, 1, 0);
+        worksheet_freeze_panes(FSheet, 1, lxw_col_t(std::max(frozenColumns, 0)));
+        if (!titles.isEmpty())
+            check(worksheet_autofilter(FSheet, 0, 0, rows, lxw_col_t(titles.size() - 1)));
+        worksheet_set_landscape(FSheet);
+        worksheet_set_paper(FSheet, 9); // A4
+        worksheet_fit_to_pages(FSheet, 1, 0);
+        check(worksheet_repeat_rows(FSheet, 0, 0));
     }
 
     void text(lxw_row_t row, qsizetype column, const QString& value)
@@ -53,9 +63,12 @@ public:
     void cell(lxw_row_t row, qsizetype column, const TCell& value)
     {
         const auto col = lxw_col_t(column);
-        if (value.Type == TCell::Number) {
-            check(worksheet_write_number(FSheet, row, col, value.Amount, nullptr));
-            widen(column, int(value.Value.trimmed().size()));
+        if (value.Type == TCell::Number || value.Type == TCell::Money) {
+            const bool amount = value.Type == TCell::Money;
+            check(
+                worksheet_write_number(FSheet, row, col, value.Amount, amount ? FAmount : nullptr));
+            widen(column, amount ? int(QString::number(value.Amount, 'f', 2).size())
+                                 : int(value.Value.trimmed().size()));
         } else if (value.Type == TCell::Date) {
             lxw_datetime day = {value.Day.year(), value.Day.month(), value.Day.day(), 0, 0, 0};
             check(worksheet_write_datetime(FSheet, row, col, &day, FDate));
@@ -101,6 +114,7 @@ private:
     lxw_worksheet* FSheet;
     lxw_format* FBold;
     lxw_format* FDate;
+    lxw_format* FAmount;
     std::vector<int> FWidths;
 };
 
@@ -131,12 +145,18 @@ int DisplayWidth(const QString& text)
     return std::max(widest, width);
 }
 
-bool WriteWorkbook(const QString& path, const QStringList& head,
-                   const std::vector<std::vector<TCell>>& rows,
-                   const std::vector<TFindingRow>& findings, QString* error)
+QStringList FindingsHead()
 {
-    // The library writes to a name of its own: the workbook is made aside, then put in place
-    // whole.
+    return {QStringLiteral("文件"), QStringLiteral("课题名称"), QStringLiteral("课题负责人"),
+            QStringLiteral("手机"), QStringLiteral("字段"),     QStringLiteral("问题"),
+            QStringLiteral("级别")};
+}
+
+bool MakeWorkbook(const QStringList& head, const std::vector<std::vector<TCell>>& rows,
+                  int frozenColumns, const std::vector<TFindingRow>& findings, QByteArray* bytes,
+                  QString* error)
+{
+    // The library writes to a file of its name: the workbook is made aside, then read.
     QTemporaryDir aside;
     if (!aside.isValid()) {
         *error = aside.errorString();
@@ -152,24 +172,25 @@ bool WriteWorkbook(const QString& path, const QStringList& head,
     format_set_bold(bold);
     lxw_format* date = workbook_add_format(book);
     format_set_num_format(date, "yyyy-mm-dd");
+    lxw_format* amount = workbook_add_format(book);
+    format_set_num_format(amount, "0.00");
 
-    Sheet summary(book, workbook_add_worksheet(book, "汇总"), bold, date);
-    summary.head(head);
+    Sheet summary(book, workbook_add_worksheet(book, "汇总"), bold, date, amount);
+    summary.head(head, lxw_row_t(rows.size()), frozenColumns);
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t c = 0; c < rows[r].size(); ++c)
             summary.cell(lxw_row_t(r + 1), qsizetype(c), rows[r][c]);
     summary.fitColumns();
 
-    Sheet listed(book, workbook_add_worksheet(book, "问题"), bold, date);
-    listed.head({QStringLiteral("文件"), QStringLiteral("字段"), QStringLiteral("问题"),
-                 QStringLiteral("级别")});
+    Sheet listed(book, workbook_add_worksheet(book, "问题"), bold, date, amount);
+    listed.head(FindingsHead(), lxw_row_t(findings.size()), 1);
     for (size_t r = 0; r < findings.size(); ++r) {
         const TFindingRow& finding = findings[r];
         const auto row = lxw_row_t(r + 1);
-        listed.text(row, 0, finding.File);
-        listed.text(row, 1, finding.Field);
-        listed.text(row, 2, finding.Text);
-        listed.text(row, 3, finding.Level);
+        qsizetype column = 0;
+        for (const QString* text : {&finding.File, &finding.Project, &finding.Leader,
+                                    &finding.Mobile, &finding.Field, &finding.Text, &finding.Level})
+            listed.text(row, column++, *text);
     }
     listed.fitColumns();
 
@@ -185,5 +206,35 @@ bool WriteWorkbook(const QString& path, const QStringList& head,
         *error = file.errorString();
         return false;
     }
-    return WriteFileWhole(path, file.readAll(), error);
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool IsSummaryWorkbook(const QByteArray& path)
+{
+    archive* zip = archive_read_new();
+    archive_read_support_format_zip(zip);
+    bool summary = false;
+    if (archive_read_open_filename(zip, path.constData(), 64 * 1024) == ARCHIVE_OK) {
+        archive_entry* entry = nullptr;
+        while (archive_read_next_header(zip, &entry) == ARCHIVE_OK) {
+            if (std::strcmp(archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "",
+                            "xl/workbook.xml") != 0)
+                continue;
+            // The sheets' names, a few hundred bytes; a workbook's list is never large.
+            QByteArray xml(1 << 20, '\0');
+            const la_ssize_t n = archive_read_data(zip, xml.data(), size_t(xml.size()));
+            if (n > 0) {
+                xml.resize(n);
+                summary = xml.contains("name=\"\xE6\xB1\x87\xE6\x80\xBB\""); // 汇总
+            }
+            break;
+        }
+    }
+    archive_read_free(zip);
+    return summary;
 }

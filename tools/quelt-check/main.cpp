@@ -8,15 +8,20 @@
 
 int main(int argc, char** argv)
 {
+    SilenceQtMessages();
     QCoreApplication application(argc, argv);
-    std::vector<QByteArray> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.emplace_back(argv[i]);
+    TToolCommandLine line = CheckCommandLine();
     QString error;
-    const std::optional<TCheckOptions> options = ParseOptions(arguments, &error);
+    const std::optional<TCheckOptions> options = ParseOptions(line, argc, argv, &error);
     if (!options) {
-        std::fprintf(stderr, "quelt-check: %s\n\n%s", error.toUtf8().constData(), kUsage);
+        PrintText(stderr, line.UsageMessage(error));
         return ExitUsage;
+    }
+    if (options->Help || options->Version) {
+        const bool printed =
+            PrintText(stdout, options->Help ? line.HelpText() : line.VersionText()) &&
+            std::fflush(stdout) == 0;
+        return printed ? ExitPassed : ExitUnreadable;
     }
     return RunCheck(*options, stdout, stderr);
 }
