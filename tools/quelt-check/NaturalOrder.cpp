@@ -24,6 +24,7 @@ int NaturalCompare(QStringView a, QStringView b)
 {
     qsizetype i = 0;
     qsizetype j = 0;
+    int zeros = 0; // the first run whose value is the same but not its leading zeros
     while (i < a.size() && j < b.size()) {
         if (a[i].isDigit() && b[j].isDigit()) {
             const qsizetype endA = digitsEnd(a, i);
@@ -39,6 +40,8 @@ int NaturalCompare(QStringView a, QStringView b)
                 if (da != db)
                     return da < db ? -1 : 1;
             }
+            if (zeros == 0 && endA - i != endB - j)
+                zeros = endA - i < endB - j ? -1 : 1;
             i = endA;
             j = endB;
             continue;
@@ -50,7 +53,7 @@ int NaturalCompare(QStringView a, QStringView b)
     }
     if (i < a.size() || j < b.size())
         return i < a.size() ? 1 : -1;
-    return a.compare(b);
+    return zeros != 0 ? zeros : a.compare(b);
 }
 
 bool NaturalPathLess(QStringView a, QStringView b)
