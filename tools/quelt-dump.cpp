@@ -337,8 +337,11 @@ int main(int argc, char** argv)
         *target = InspectOutput(*name, {options.fileBytes}, ownKind, kind, &why, &wrongArgument);
         if (*target)
             return std::nullopt;
-        if (wrongArgument)
-            return usage(line, why + QStringLiteral("，未写入任何文件"));
+        if (wrongArgument) {
+            writeAll(stderr,
+                     QStringLiteral("quelt-dump: %1，未写入任何文件。\n").arg(why).toUtf8());
+            return ExitUsage;
+        }
         writeAll(stderr, QStringLiteral("quelt-dump: %1，未写入。\n").arg(why).toUtf8());
         return ExitSaveFailed;
     };
