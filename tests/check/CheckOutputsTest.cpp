@@ -399,6 +399,21 @@ TEST_F(CheckOutputs, ProblemsComeAgainAfterTheTotalsAndEverythingInNaturalOrder)
     }
 }
 
+TEST_F(CheckOutputs, TheSameProjectTwiceNamesTheOthersInNaturalOrder)
+{
+    ASSERT_TRUE(QDir(FDir.path()).mkpath(u"批"_s));
+    for (const QString& name : {u"第10份"_s, u"第2份"_s, u"第1份"_s, u"第9份"_s})
+        copy(path(u"收件/"_s + kZhang), path(u"批/"_s + name));
+    const CheckRun result = run({u"批"_s});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QString xml = u"/"_s + kZhang + u".xml"_s;
+    EXPECT_TRUE(QString::fromUtf8(result.out)
+                    .contains(u"警告 1  批/第9份"_s + xml + u"\n    警告  课题名称：与“批/第1份"_s +
+                              xml + u"”“批/第2份"_s + xml + u"”“批/第10份"_s + xml +
+                              u"”的课题名称和申报单位相同\n"_s))
+        << result.out.toStdString();
+}
+
 TEST_F(CheckOutputs, TheWorkbookIsLaidOutForTheClerk)
 {
     ASSERT_TRUE(QDir(FDir.path()).mkpath(u"批"_s));
