@@ -2,6 +2,7 @@
 
 #include "base/MessageText.h"
 #include "base/PlainFile.h"
+#include "base/SystemReason.h"
 #include "base/WholeWrite.h"
 #include "document/DomNodes.h"
 #include "document/Entities.h"
@@ -13,6 +14,7 @@
 
 #include <pugixml.hpp>
 
+#include <cerrno>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -524,9 +526,9 @@ bool TOperateXML::save(const QString& fileName, QString* error)
     // Written aside and renamed over the target, so a failed write leaves any old file whole.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return refuse(QStringLiteral("无法创建（%1）").arg(file.errorString()));
+        return refuse(QStringLiteral("无法创建（%1）").arg(FileErrorReason(file, errno)));
     if (!WriteWhole(file, encoded.bytes) || !file.commit()) {
-        const QString why = file.errorString();
+        const QString why = FileErrorReason(file, errno);
         file.cancelWriting();
         return refuse(QStringLiteral("写入失败，原有文件保持不变（%1）").arg(why));
     }

@@ -513,7 +513,7 @@ TEST_F(SaveLoadTest, DeletedFileLeavesTheList)
     load(1);
     EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
     EXPECT_EQ(onlyMessage().text,
-              QStringLiteral("未能加载文件 ：\n  %1\n（No such file or directory）\n表单未作改动。"
+              QStringLiteral("未能加载文件 ：\n  %1\n（文件或文件夹不存在）\n表单未作改动。"
                              "该文件已从保存列表中删除。")
                   .arg(app("two/two.xml")));
     EXPECT_EQ(readBytes(listFile()), QFile::encodeName(app("one/one.xml")) + "\r\n" +
