@@ -145,6 +145,10 @@ QString ReplaceApplicationQuestion(const QString& fileName)
                               "（保存于 %3）。是否替换？")
             .arg(quoted(fileName), QuoteForMessage(existing.ErrorText()), savedAt);
     const QString title = TrimText(TApplication::FromDocument(existing).Value(u"kyName"));
+    if (title.isEmpty())
+        return QStringLiteral(
+                   "文件“%1”中已保存有一份未填课题名称的课题申报（保存于 %2）。是否替换？")
+            .arg(quoted(fileName), savedAt);
     return QStringLiteral("文件“%1”中已保存有课题申报“%2”（保存于 %3）。是否替换？")
         .arg(quoted(fileName), QuoteForMessage(title), savedAt);
 }
@@ -228,8 +232,10 @@ void TfrmQuelt::SaveInfo()
             warn(refusal + QStringLiteral("\n未保存任何文件。"));
             return;
         }
-        if (plainfile::inspect(target.FileName).kind == plainfile::Kind::Regular &&
-            !(!FOwnFile.isEmpty() && plainfile::sameFile(FOwnFile, target.FileName)) &&
+        // Another application's file, or one this form no longer stands for (after Clear, or
+        // in another run), is replaced only when the user says so.
+        const bool ownFile = !FOwnFile.isEmpty() && plainfile::sameFile(FOwnFile, target.FileName);
+        if (!ownFile && plainfile::inspect(target.FileName).kind == plainfile::Kind::Regular &&
             !AnsweredReplace(ReplaceApplicationQuestion(target.FileName)))
             return;
         if (!replaced.isEmpty() &&
@@ -300,7 +306,7 @@ void TfrmQuelt::SaveInfo()
             RememberStoredForm(target.FileName);
         const QString addedNote = added.isEmpty()
                                       ? QString()
-                                      : QStringLiteral("\n该文件原先没有以下字段，已按模板添加：") +
+                                      : QStringLiteral("\n已按模板添加原文件中缺少的字段：") +
                                             added.join(QStringLiteral("、"));
         if (notSaved.isEmpty() && listError.isEmpty()) {
             Dialogs::message(QStringLiteral("保存成功，请检查文件 ：\n\r  ") +

@@ -472,7 +472,8 @@ TEST_F(Received, ExitCodes)
         << missing.err.toStdString();
     EXPECT_TRUE(missing.out.contains(u"共 2 份申报：通过 2 份"_s)) << missing.out.toStdString();
     const CheckRun unwritable = run({u"--csv"_s, u"/nonexistent/s.csv"_s, u"received/01 合格"_s});
-    EXPECT_TRUE(unwritable.err.contains(u"汇总表 /nonexistent/s.csv 未写入"_s))
+    EXPECT_TRUE(
+        unwritable.err.contains(u"汇总表 /nonexistent/s.csv 未写入（文件或文件夹不存在）"_s))
         << unwritable.err.toStdString();
 }
 

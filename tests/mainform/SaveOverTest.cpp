@@ -163,6 +163,22 @@ TEST_F(SaveOverTest, AnUnreadableFileIsAskedAboutToo)
     save(app("plan.xml"));
     EXPECT_EQ(dialogs.messages.back().text, kSaved + file);
     EXPECT_EQ(SecondReaderRecord(file, "kyName").value(1), QStringLiteral("课题"));
+
+    // An application without a topic is not quoted as an empty name.
+    {
+        TOperateXML untitled;
+        ASSERT_TRUE(untitled.LoadFromFile(file));
+        untitled.SetValue("kyName", QStringLiteral("  "));
+        ASSERT_TRUE(untitled.SaveToFile(file));
+    }
+    reopen();
+    fill(QStringLiteral("课题"));
+    dialogs.answers.push_back(Dialogs::Answer::Cancel);
+    save(app("plan.xml"));
+    expectQuestion(onlyMessage(),
+                   QStringLiteral("文件“%1”中已保存有一份未填课题名称的课题申报（保存于 %2）。"
+                                  "是否替换？")
+                       .arg(file, savedAt(file)));
 }
 
 // Save with 方案.doc, Clear, save without it, then attach a newer 方案.doc: the folder's
@@ -327,8 +343,7 @@ TEST_F(SaveOverTest, MissingRecordsAreAddedAndNamed)
         QTest::keyClicks(form->cellphone, QStringLiteral("13912345678"));
         save(chosen);
         EXPECT_EQ(onlyMessage().text,
-                  kSaved + file + QStringLiteral("\n该文件原先没有以下字段，已按模板添加：") +
-                      c.named);
+                  kSaved + file + QStringLiteral("\n已按模板添加原文件中缺少的字段：") + c.named);
         for (const QString& key : c.dropped) {
             const TXMLRecord* model = templ.FindRecord(key);
             ASSERT_NE(model, nullptr);
