@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Common
@@ -87,8 +89,11 @@ TEST(SystemReasonTest, FileDevicesGiveTheTablesWords)
     EXPECT_EQ(FileErrorReason(save), QStringLiteral("文件或文件夹不存在"));
 
     // A full disk: the write itself fails with the reason.
+    // Only the device itself: a test elsewhere may have left a plain file in its place.
+    struct stat device;
     QFile full(QStringLiteral("/dev/full"));
-    if (full.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (::stat("/dev/full", &device) == 0 && S_ISCHR(device.st_mode) &&
+        full.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         EXPECT_FALSE(full.write("x", 1) == 1 && full.flush());
         EXPECT_EQ(FileErrorReason(full, errno), QStringLiteral("磁盘已满"));
     }
