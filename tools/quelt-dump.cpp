@@ -4,6 +4,7 @@
 #include "ToolOutput.h"
 
 #include "application/Application.h"
+#include "base/SystemReason.h"
 #include "document/UnitXML.h"
 #include "print/PaperForm.h"
 
@@ -284,14 +285,14 @@ int saveDocument(TOperateXML& document, const TToolOutput& output)
             reportError(document);
         else
             writeAll(stderr, QStringLiteral("quelt-dump: “%1”未写入（无法建立临时文件夹：%2）。\n")
-                                 .arg(output.Name, aside.errorString())
+                                 .arg(output.Name, SystemReasonOf(aside.errorString()))
                                  .toUtf8());
         return ExitSaveFailed;
     }
     QFile saved(made);
     if (!saved.open(QIODevice::ReadOnly)) {
         writeAll(stderr, QStringLiteral("quelt-dump: “%1”未写入（%2）。\n")
-                             .arg(output.Name, saved.errorString())
+                             .arg(output.Name, FileErrorReason(saved, errno))
                              .toUtf8());
         return ExitSaveFailed;
     }
@@ -305,7 +306,7 @@ int printed(bool whole)
         return ExitOk;
     const int error = errno;
     writeAll(stderr, QStringLiteral("quelt-dump: 输出未能完整写到标准输出（%1）。\n")
-                         .arg(QString::fromLocal8Bit(std::strerror(error)))
+                         .arg(SystemReasonText(error))
                          .toUtf8());
     return ExitOutput;
 }

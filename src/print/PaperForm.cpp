@@ -1,6 +1,7 @@
 #include "print/PaperForm.h"
 
 #include "application/Application.h"
+#include "base/SystemReason.h"
 #include "fonts/Fonts.h"
 
 #include <QFont>
@@ -12,6 +13,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -398,7 +400,7 @@ bool WritePaperFormPdf(const QString& fileName, const TApplication& application,
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = FileErrorReason(file, errno);
         return false;
     }
     if (!WritePaperFormPdf(static_cast<QIODevice&>(file), application, stamp, error)) {
@@ -407,7 +409,7 @@ bool WritePaperFormPdf(const QString& fileName, const TApplication& application,
     }
     if (!file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error = FileErrorReason(file, errno);
         return false;
     }
     return true;

@@ -245,7 +245,7 @@ TEST_F(CheckOutputs, DevicesAndPipesAreWrittenIntoNeverReplaced)
         // A full device: exit 2 and why; the device stays a device.
         const CheckRun full = run({option, u"/dev/full"_s, inbox});
         EXPECT_EQ(full.exitCode, 2);
-        EXPECT_TRUE(full.err.contains(u"汇总表 /dev/full 未写入（No space left on device）"_s))
+        EXPECT_TRUE(full.err.contains(u"汇总表 /dev/full 未写入（磁盘已满）"_s))
             << full.err.toStdString();
         struct stat st;
         ASSERT_EQ(::stat("/dev/full", &st), 0);
@@ -295,7 +295,7 @@ TEST_F(CheckOutputs, AReportCutShortOnStandardOutputSaysSo)
 {
     const CheckRun full = runShell(u"exec \"$0\" \"$@\" >/dev/full"_s, {path(u"收件"_s)});
     EXPECT_EQ(full.exitCode, 2);
-    EXPECT_TRUE(full.err.contains(u"quelt-check: 报告未能完整写出（No space left on device）"_s))
+    EXPECT_TRUE(full.err.contains(u"quelt-check: 报告未能完整写出（磁盘已满）"_s))
         << full.err.toStdString();
 }
 

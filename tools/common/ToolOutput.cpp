@@ -1,5 +1,6 @@
 #include "ToolOutput.h"
 
+#include "base/SystemReason.h"
 #include "base/WholeWrite.h"
 
 #include <QFile>
@@ -30,7 +31,7 @@ std::optional<Identity> identityOf(const QByteArray& path)
 
 QString errnoText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return SystemReasonText(error);
 }
 
 QByteArray currentFolder()
@@ -204,7 +205,7 @@ bool WriteOutput(const TToolOutput& output, const QByteArray& bytes, QString* er
         QSaveFile file(QFile::decodeName(output.Path));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !WriteWhole(file, bytes) ||
             !file.commit()) {
-            *error = file.errorString();
+            *error = FileErrorReason(file, errno);
             file.cancelWriting();
             return false;
         }

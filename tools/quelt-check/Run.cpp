@@ -12,6 +12,7 @@
 
 #include "application/FieldTable.h"
 #include "base/MessageText.h"
+#include "base/SystemReason.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -244,8 +245,8 @@ int RunCheck(const TCheckOptions& options, std::FILE* out, std::FILE* err)
     report.put(tablesWritten.join(QString()).toUtf8());
     const bool whole = report.whole();
     if (!whole)
-        complain(err, QStringLiteral("报告未能完整写出（%1）")
-                          .arg(QString::fromLocal8Bit(std::strerror(report.error()))));
+        complain(err,
+                 QStringLiteral("报告未能完整写出（%1）").arg(SystemReasonText(report.error())));
     if (!applications)
         complain(err, QStringLiteral("没有找到申报文件"));
     std::fflush(err);

@@ -1,9 +1,12 @@
 #include "XlsxOutput.h"
 
+#include "base/SystemReason.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <archive.h>
@@ -159,7 +162,7 @@ bool MakeWorkbook(const QStringList& head, const std::vector<std::vector<TCell>>
     // The library writes to a file of its name: the workbook is made aside, then read.
     QTemporaryDir aside;
     if (!aside.isValid()) {
-        *error = aside.errorString();
+        *error = SystemReasonOf(aside.errorString());
         return false;
     }
     const QString made = aside.filePath(QStringLiteral("summary.xlsx"));
@@ -203,12 +206,12 @@ bool MakeWorkbook(const QStringList& head, const std::vector<std::vector<TCell>>
     }
     QFile file(made);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+        *error = FileErrorReason(file, errno);
         return false;
     }
     *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
+        *error = FileErrorReason(file, errno);
         return false;
     }
     return true;
