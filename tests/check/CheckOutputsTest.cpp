@@ -143,6 +143,8 @@ protected:
 TEST_F(CheckOutputs, AnOutputThatIsAnInputOrInsideOneIsRefusedAndNothingIsWritten)
 {
     ASSERT_TRUE(QFile::link(path(u"收件"_s), path(u"收件的链接"_s)));
+    ASSERT_TRUE(QDir(FDir.path()).mkpath(u"别处"_s));
+    ASSERT_TRUE(QFile::link(path(u"收件/"_s + kZhang), path(u"别处/链"_s)));
     ASSERT_EQ(::link(QFile::encodeName(application(kZhang)).constData(),
                      QFile::encodeName(path(u"硬链接.xml"_s)).constData()),
               0);
@@ -167,6 +169,8 @@ TEST_F(CheckOutputs, AnOutputThatIsAnInputOrInsideOneIsRefusedAndNothingIsWritte
         {{u"--csv"_s, path(u"收件/新表.csv"_s), inbox}, u"在要读取的文件夹"_s},
         {{u"--csv"_s, path(u"收件/汇总.csv"_s), inbox}, u"在要读取的文件夹"_s},
         {{u"--csv"_s, path(u"收件的链接/新表.csv"_s), inbox}, u"在要读取的文件夹"_s},
+        // By the names given the table would lie beside 收件; the kernel puts it inside.
+        {{u"--csv"_s, path(u"别处/链/../新表.csv"_s), inbox}, u"在要读取的文件夹"_s},
         {{u"--csv"_s, path(u"收件/a.zip/新表.csv"_s), path(u"收件/a.zip"_s)}, u"在要读取的文件"_s},
         {{u"--csv"_s, path(u"硬链接.xml"_s), zhang}, u"就是要读取的"_s},
         {{u"--template"_s, path(u"Quelt.xml"_s), u"--csv"_s, path(u"Quelt.xml"_s), inbox},

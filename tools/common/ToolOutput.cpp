@@ -83,7 +83,13 @@ std::set<Identity> ancestorsOf(const QByteArray& path)
             deepest = prefix;
         }
     }
-    if (char* real = ::realpath(deepest.constData(), nullptr)) {
+    // Where the kernel puts it: ".." after a link goes up from the link's target.
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray parent = slash < 0 ? QByteArray(".") : slash == 0 ? "/" : path.left(slash);
+    for (const QByteArray& from : {deepest, parent}) {
+        char* real = ::realpath(from.constData(), nullptr);
+        if (!real)
+            continue;
         const std::vector<QByteArray> physical = lexicalParts(QByteArray(real));
         std::free(real);
         for (size_t count = 0; count <= physical.size(); ++count)
