@@ -2,13 +2,6 @@
 
 #include "ToolOutput.h"
 
-#include "base/SystemReason.h"
-#include "base/WholeWrite.h"
-
-#include <QSaveFile>
-
-#include <cerrno>
-
 QString CsvField(const QString& value, bool isText)
 {
     QString field = value;
@@ -50,16 +43,4 @@ bool IsSummaryCsv(const QByteArray& path)
     const QByteArray start =
         QByteArray("\xEF\xBB\xBF") + QStringLiteral("文件夹,文件,结果,").toUtf8();
     return FileHead(path, start.size()) == start;
-}
-
-bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !WriteWhole(file, bytes) ||
-        !file.commit()) {
-        *error = FileErrorReason(file, errno);
-        file.cancelWriting();
-        return false;
-    }
-    return true;
 }
