@@ -494,6 +494,19 @@ TEST_F(CheckOutputs, TheWorkbookIsLaidOutForTheClerk)
     }
 }
 
+TEST_F(CheckOutputs, APathNamedInCodePage936IsReadByItsOwnBytes)
+{
+    // 张三 in GBK, as a Windows archive unpacks; no QString holds these bytes.
+    const CheckRun result =
+        runShell(u"n=$(printf '\\325\\305\\310\\375') && mkdir \"$n\" && cp \"$1\"/* \"$n\"/ && "
+                 u"\"$0\" \"$n\"; status=$?; rm -rf \"$n\"; exit $status"_s,
+                 {path(u"收件/"_s + kZhang)});
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(result.out),
+              u"通过  张三/"_s + kZhang +
+                  u".xml\n共 1 份申报：通过 1 份，警告 0 份，有问题 0 份。\n"_s);
+}
+
 TEST_F(CheckOutputs, VersionAndTheSameMessageForEveryWrongArgument)
 {
     const CheckRun version = run({u"--version"_s});
