@@ -303,6 +303,19 @@ TEST_F(CheckOutputs, AReportCutShortOnStandardOutputSaysSo)
         << full.err.toStdString();
 }
 
+TEST_F(CheckOutputs, AWorkbookThatCannotBeMadeSaysWhyInChinese)
+{
+    // A file-size limit starves the workbook while it is made; the library's own English
+    // lines stay off standard error.
+    const CheckRun starved = runShell(u"trap '' XFSZ; ulimit -f 4; exec \"$0\" \"$@\""_s,
+                                      {u"--xlsx"_s, path(u"表.xlsx"_s), path(u"收件"_s)});
+    EXPECT_EQ(starved.exitCode, 2);
+    EXPECT_EQ(starved.err, u"quelt-check: 汇总表 "_s + path(u"表.xlsx"_s) +
+                               u" 未写入（工作簿无法在临时文件夹中生成：文件超过允许的大小）\n"_s);
+    EXPECT_FALSE(QFile::exists(path(u"表.xlsx"_s)));
+    EXPECT_TRUE(starved.out.contains("共 4 份申报"));
+}
+
 TEST_F(CheckOutputs, ExitStatusTellsAScriptTheTruth)
 {
     ASSERT_TRUE(QDir(FDir.path()).mkpath(u"空"_s));

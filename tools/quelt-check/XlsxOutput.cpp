@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -33,6 +37,54 @@ QByteArray cellText(const QString& value)
         --cut;
     return (text.first(cut) + u'…').toUtf8();
 }
+
+// libxlsxwriter's reasons are English: the usual ones in the user's words.
+QString workbookFailure(lxw_error error, int systemError)
+{
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("内存不足，工作簿无法生成");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return QStringLiteral("工作簿无法在临时文件夹中生成：%1")
+            .arg(SystemReasonText(systemError));
+    default:
+        return QStringLiteral("工作簿无法生成：libxlsxwriter 错误 %1").arg(int(error));
+    }
+}
+
+// libxlsxwriter prints its own lines, in English, to standard error; the tool tells the
+// reason itself. Standard error goes to /dev/null while the workbook is made (on one thread:
+// the checks are over by then).
+class TQuietStandardError
+{
+public:
+    TQuietStandardError()
+    {
+        std::fflush(stderr);
+        FSaved = ::dup(STDERR_FILENO);
+        if (const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+            ::close(null);
+        }
+    }
+    ~TQuietStandardError()
+    {
+        std::fflush(stderr);
+        if (FSaved >= 0) {
+            ::dup2(FSaved, STDERR_FILENO);
+            ::close(FSaved);
+        }
+    }
+    TQuietStandardError(const TQuietStandardError&) = delete;
+    TQuietStandardError& operator=(const TQuietStandardError&) = delete;
+
+private:
+    int FSaved = -1;
+};
 
 class Sheet
 {
@@ -166,6 +218,7 @@ bool MakeWorkbook(const QStringList& head, const std::vector<std::vector<TCell>>
         return false;
     }
     const QString made = aside.filePath(QStringLiteral("summary.xlsx"));
+    const TQuietStandardError quiet;
     lxw_workbook* book = workbook_new(QFile::encodeName(made).constData());
     if (!book) {
         *error = QStringLiteral("无法创建工作簿");
@@ -198,9 +251,10 @@ bool MakeWorkbook(const QStringList& head, const std::vector<std::vector<TCell>>
     listed.fitColumns();
 
     const lxw_error closed = workbook_close(book);
+    const int closeError = errno;
     for (lxw_error e : {summary.FError, listed.FError, closed}) {
         if (e != LXW_NO_ERROR) {
-            *error = QString::fromUtf8(lxw_strerror(e));
+            *error = workbookFailure(e, closeError);
             return false;
         }
     }
