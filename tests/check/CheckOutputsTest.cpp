@@ -152,6 +152,7 @@ TEST_F(CheckOutputs, AnOutputThatIsAnInputOrInsideOneIsRefusedAndNothingIsWritte
     const CheckRun table = run({u"--csv"_s, path(u"旧表.csv"_s), path(u"收件/"_s + kLi)});
     ASSERT_EQ(table.exitCode, 0) << table.err.toStdString();
     copy(path(u"旧表.csv"_s), path(u"收件/汇总.csv"_s));
+    ASSERT_TRUE(QFile::link(path(u"收件/汇总.csv"_s), path(u"指向收件的表.csv"_s)));
 
     const QString zhang = application(kZhang);
     const QString inbox = path(u"收件"_s);
@@ -168,6 +169,7 @@ TEST_F(CheckOutputs, AnOutputThatIsAnInputOrInsideOneIsRefusedAndNothingIsWritte
         {{u"--xlsx"_s, path(u"收件/"_s + kZhang + u"/申报书.doc"_s), inbox}, u"在要读取的文件夹"_s},
         {{u"--csv"_s, path(u"收件/新表.csv"_s), inbox}, u"在要读取的文件夹"_s},
         {{u"--csv"_s, path(u"收件/汇总.csv"_s), inbox}, u"在要读取的文件夹"_s},
+        {{u"--csv"_s, path(u"指向收件的表.csv"_s), inbox}, u"在要读取的文件夹"_s},
         {{u"--csv"_s, path(u"收件的链接/新表.csv"_s), inbox}, u"在要读取的文件夹"_s},
         // By the names given the table would lie beside 收件; the kernel puts it inside.
         {{u"--csv"_s, path(u"别处/链/../新表.csv"_s), inbox}, u"在要读取的文件夹"_s},
