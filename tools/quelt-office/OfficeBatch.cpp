@@ -6,6 +6,7 @@
 #include "Template.h"
 #include "XlsxOutput.h"
 
+#include "application/AttachValue.h"
 #include "base/MessageText.h"
 
 #include <QDir>
@@ -66,9 +67,20 @@ TOfficeRow rowOf(const TReceived& received, const TCandidate& candidate, TChecke
     row.Result = ResultText(checked);
     row.Cells = TableRow(received, checked);
     row.Findings = std::move(checked.Findings);
+    using A = TOfficeRow::Attachment;
     for (const QString& name : checked.Attachments) {
-        const TFolderEntry* file = folder.Find(name);
-        row.Attachments.push_back({name, file && file->Type == TFolderEntry::File});
+        A::State state = A::Present;
+        const TFolderEntry* file = IsSafeAttachName(name) ? folder.Find(name) : nullptr;
+        if (!IsSafeAttachName(name))
+            state = A::UnsafeName;
+        else if (!file)
+            state = A::Missing;
+        else if (file->Type != TFolderEntry::File)
+            state = A::NotAFile;
+        else if ((folder.Zip ? file->Size
+                             : QFileInfo(QFile::decodeName(folder.DiskPathOf(*file))).size()) <= 0)
+            state = A::Empty;
+        row.Attachments.push_back({name, state});
     }
     row.Loaded = checked.Loaded;
     if (row.Loaded)
@@ -82,6 +94,23 @@ qsizetype TOfficeBatch::Count(const QString& result) const
 {
     return std::count_if(Rows.begin(), Rows.end(),
                          [&](const TOfficeRow& row) { return row.Result == result; });
+}
+
+QString AttachmentStateText(TOfficeRow::Attachment::State state)
+{
+    switch (state) {
+    case TOfficeRow::Attachment::Present:
+        return QStringLiteral("在");
+    case TOfficeRow::Attachment::Missing:
+        return QStringLiteral("缺少");
+    case TOfficeRow::Attachment::Empty:
+        return QStringLiteral("空文件");
+    case TOfficeRow::Attachment::NotAFile:
+        return QStringLiteral("不是普通文件");
+    case TOfficeRow::Attachment::UnsafeName:
+        break;
+    }
+    return QStringLiteral("文件名不安全");
 }
 
 QString SkippedText()

@@ -24,8 +24,9 @@ struct TOfficeRow
     TFindings Findings;
     struct Attachment
     {
+        enum State { Present, Missing, Empty, NotAFile, UnsafeName };
         QString Name;
-        bool Present = false;
+        State Is = Missing;
     };
     std::vector<Attachment> Attachments;
     QString Path;      // as the report shows it: from the opened folder's or archive's name
@@ -63,6 +64,9 @@ TOfficeBatch CheckBatch(const QStringList& paths, const QString& templateFile,
 // application rows among rows, in their order. False with the reason in error.
 bool WriteBatchTable(const QString& path, const std::vector<const TOfficeRow*>& rows,
                      QString* error);
+
+// "在", "缺少", "空文件", "不是普通文件", "文件名不安全".
+QString AttachmentStateText(TOfficeRow::Attachment::State state);
 
 // The result texts of rows that are no application.
 QString SkippedText();

@@ -505,11 +505,13 @@ void TOfficeWindow::showDetails()
         text += QStringLiteral("<p><b>附件：</b>无</p>");
     } else {
         text += QStringLiteral("<p><b>附件：</b></p><ul>");
-        for (const TOfficeRow::Attachment& attachment : row.Attachments)
-            text += QStringLiteral("<li>%1　%2</li>")
-                        .arg(html(attachment.Name), attachment.Present
-                                                        ? QStringLiteral("（在）")
-                                                        : QStringLiteral("<b>（缺少）</b>"));
+        for (const TOfficeRow::Attachment& attachment : row.Attachments) {
+            const QString state = AttachmentStateText(attachment.Is);
+            text += QStringLiteral("<li>%1（%2）</li>")
+                        .arg(html(attachment.Name), attachment.Is == TOfficeRow::Attachment::Present
+                                                        ? state
+                                                        : QStringLiteral("<b>%1</b>").arg(state));
+        }
         text += QStringLiteral("</ul>");
     }
     FDetails->setHtml(text);
@@ -836,7 +838,15 @@ void TOfficeWindow::ExportTableClick()
                                       QStringLiteral("Excel 工作簿 (*.xlsx);;CSV 文件 (*.csv)")});
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
+    // Written aside and renamed over the target: a device or a pipe would be replaced.
+    if (const QFileInfo target(file); target.exists() && !target.isFile()) {
+        Dialogs::message(QStringLiteral("汇总表未能写入 %1（它不是普通文件），没有保存任何内容。")
+                             .arg(QuoteForMessage(file)),
+                         kTitle, Dialogs::Icon::Warning);
+        return;
+    }
+    // A new name without a suffix becomes a workbook; a file chosen as it is stays so.
+    if (QFileInfo(file).suffix().isEmpty() && !QFileInfo::exists(file))
         file += QStringLiteral(".xlsx");
     QString error;
     if (!WriteBatchTable(file, rows, &error)) {
