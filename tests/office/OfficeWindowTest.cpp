@@ -643,8 +643,9 @@ TEST(OfficeBatchCancel, ACancelledCheckChecksNoMoreFiles)
                        });
         EXPECT_EQ(result.Cancelled, cancelled);
         EXPECT_EQ(result.Rows.size(), cancelled ? 0u : 200u);
-        if (!cancelled)
+        if (!cancelled) {
             EXPECT_EQ(lastTotal, 200u);
+        }
         EXPECT_EQ(lastDone, cancelled ? 0u : 200u);
     }
 }
