@@ -369,6 +369,12 @@ void TOfficeWindow::checkDone(const std::shared_ptr<TOfficeBatch>& batch)
         Q_EMIT CheckFinished();
         return;
     }
+    ShowBatch(std::move(*batch));
+    Q_EMIT CheckFinished();
+}
+
+void TOfficeWindow::ShowBatch(TOfficeBatch&& batch)
+{
     // The same application stays selected after a re-check.
     QStringList selected;
     for (const TOfficeRow* row : selectedRows())
@@ -377,16 +383,16 @@ void TOfficeWindow::checkDone(const std::shared_ptr<TOfficeBatch>& batch)
         FTable->currentIndex().isValid()
             ? FModel->Row(FFilter->mapToSource(FTable->currentIndex()).row()).Path
             : QString();
-    const qsizetype passed = batch->Count(QStringLiteral("通过"));
-    const qsizetype warned = batch->Count(QStringLiteral("警告"));
-    const qsizetype failed = batch->Count(QStringLiteral("有问题"));
-    const qsizetype skipped = batch->Count(SkippedText());
-    const bool same = batch->Paths == FPaths;
+    const qsizetype passed = batch.Count(QStringLiteral("通过"));
+    const qsizetype warned = batch.Count(QStringLiteral("警告"));
+    const qsizetype failed = batch.Count(QStringLiteral("有问题"));
+    const qsizetype skipped = batch.Count(SkippedText());
+    const bool same = batch.Paths == FPaths;
     const int sortColumn = FTable->horizontalHeader()->sortIndicatorSection();
     const Qt::SortOrder sortOrder = FTable->horizontalHeader()->sortIndicatorOrder();
 
-    FPaths = batch->Paths;
-    FModel->SetRows(std::move(batch->Rows));
+    FPaths = batch.Paths;
+    FModel->SetRows(std::move(batch.Rows));
     if (sortColumn >= 0)
         FFilter->sort(sortColumn, sortOrder);
     if (same) {
@@ -412,14 +418,13 @@ void TOfficeWindow::checkDone(const std::shared_ptr<TOfficeBatch>& batch)
                           .arg(failed);
     if (skipped > 0)
         summary += QStringLiteral("；跳过 %1 个其他 XML 文件").arg(skipped);
-    if (!batch->Unreadable.isEmpty())
-        summary += QStringLiteral("；%1 个路径无法读取").arg(batch->Unreadable.size());
+    if (!batch.Unreadable.isEmpty())
+        summary += QStringLiteral("；%1 个路径无法读取").arg(batch.Unreadable.size());
     if (passed + warned + failed == 0)
         summary += QStringLiteral("（没有找到申报文件）");
     FSummary->setText(summary + u'。');
     showDetails();
     updateActions();
-    Q_EMIT CheckFinished();
 }
 
 std::vector<const TOfficeRow*> TOfficeWindow::selectedRows() const

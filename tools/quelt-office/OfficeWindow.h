@@ -36,6 +36,8 @@ public:
     // Checks what lies under paths (folders and archives) off this thread.
     void OpenPaths(const QStringList& paths);
     void Recheck();
+    // Shows a checked batch: the table, the title, the summary; remembered as recent.
+    void ShowBatch(TOfficeBatch&& batch);
     bool IsChecking() const { return FThread != nullptr; }
     void CancelCheck();
 
