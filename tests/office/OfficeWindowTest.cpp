@@ -364,10 +364,17 @@ TEST_F(OfficeWindowTest, DoubleClickOpensTheFileInTheFormAndAnArchivedOneFromARe
     ASSERT_TRUE(document.LoadFromFile(copy)) << document.ErrorText().toStdString();
     EXPECT_EQ(document.GetValue(QStringLiteral("kyPrincipal")), QStringLiteral("孙七"));
 
+    // Enter on a selected row opens it as well.
+    select({QStringLiteral("张三（江苏省环境科学研究院）.xml")});
+    window.Table()->setFocus();
+    QTest::keyClick(window.Table(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started().size() == 3; }, 10000));
+    EXPECT_TRUE(started()[2].endsWith(QStringLiteral("/张三（江苏省环境科学研究院）.xml")));
+
     // A skipped file has nothing to open.
     doubleClick(QStringLiteral("pom.xml"));
     EXPECT_EQ(dialogs.messageTexts().last(), QStringLiteral("所选的行不是申报文件，没有打开。"));
-    EXPECT_EQ(started().size(), 2);
+    EXPECT_EQ(started().size(), 3);
     qunsetenv("QUELT_OFFICE_FORM_PROGRAM");
 }
 

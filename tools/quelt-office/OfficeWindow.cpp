@@ -119,6 +119,7 @@ TOfficeWindow::~TOfficeWindow()
     if (FThread) {
         *FCancelFlag = true;
         FThread->wait();
+        delete FThread; // its finished handler was for this window
     }
     if (FCopies) {
         // The copies' folders were made read-only; the removal needs them writable again.
@@ -226,6 +227,12 @@ void TOfficeWindow::buildCentre()
     for (int c = 0; c < 5; ++c)
         FTable->setColumnWidth(c, widths[c] * unit + 16);
     connect(FTable, &QTableView::doubleClicked, this, [this] { OpenSelected(); });
+    // Enter opens too, as a double click does.
+    auto* enter = new QAction(FTable);
+    enter->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    enter->setShortcutContext(Qt::WidgetShortcut);
+    FTable->addAction(enter);
+    connect(enter, &QAction::triggered, this, [this] { OpenSelected(); });
 
     FDetails = new QTextBrowser(split);
     FDetails->setObjectName(QStringLiteral("tbDetails"));
