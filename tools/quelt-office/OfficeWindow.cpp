@@ -458,20 +458,20 @@ std::vector<const TOfficeRow*> TOfficeWindow::shownRows() const
 
 void TOfficeWindow::showDetails()
 {
+    // The row with the focus when it is selected, else the first selected.
     const QModelIndex current = FTable->currentIndex();
-    if (!current.isValid() || !FTable->selectionModel()->isRowSelected(current.row())) {
-        const std::vector<const TOfficeRow*> rows = selectedRows();
-        if (rows.empty()) {
-            FDetails->setHtml(FModel->rowCount() > 0
-                                  ? QStringLiteral("<p>选中一行，这里显示它的全部问题和附件。</p>")
-                                  : QString());
-            return;
-        }
+    const TOfficeRow* shown = nullptr;
+    if (current.isValid() && FTable->selectionModel()->isRowSelected(current.row()))
+        shown = &FModel->Row(FFilter->mapToSource(current).row());
+    else if (const std::vector<const TOfficeRow*> rows = selectedRows(); !rows.empty())
+        shown = rows.front();
+    if (!shown) {
+        FDetails->setHtml(FModel->rowCount() > 0
+                              ? QStringLiteral("<p>选中一行，这里显示它的全部问题和附件。</p>")
+                              : QString());
+        return;
     }
-    const TOfficeRow& row =
-        current.isValid() && FTable->selectionModel()->isRowSelected(current.row())
-            ? FModel->Row(FFilter->mapToSource(current).row())
-            : *selectedRows().front();
+    const TOfficeRow& row = *shown;
     QString text = QStringLiteral("<h3>%1</h3>").arg(html(QFileInfo(row.Path).fileName()));
     text += QStringLiteral("<p><b>结果：</b>%1").arg(html(row.Result));
     if (row.Type == TOfficeRow::Application) {
