@@ -333,7 +333,7 @@ void TOfficeWindow::OpenPaths(const QStringList& paths)
         FThread = nullptr;
         checkDone(batch);
     });
-    setBusy(true, QStringLiteral("正在检查 %1 ……").arg(batchName(paths)));
+    setBusy(true, QStringLiteral("正在检查“%1”……").arg(batchName(paths)));
     FThread->start();
 }
 
