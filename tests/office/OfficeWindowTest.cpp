@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +38,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -655,6 +657,64 @@ TEST(OfficeBatchCancel, ACancelledCheckChecksNoMoreFiles)
         }
         EXPECT_EQ(lastDone, cancelled ? 0u : 200u);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OfficeWindowTest, APathThatCannotBeReadIsARowAndCounted)
+{
+    QTemporaryDir gone;
+    const QString missing = gone.filePath(QStringLiteral("没有这个文件夹"));
+    open({missing, kReceived + QStringLiteral("/01 合格")});
+    ASSERT_EQ(window.Model()->rowCount(), 3);
+    const TOfficeRow& row = window.Model()->Row(2);
+    EXPECT_EQ(row.Type, TOfficeRow::Unreadable);
+    EXPECT_EQ(row.Result, QStringLiteral("无法读取"));
+    EXPECT_TRUE(row.Path.contains(QStringLiteral("没有这个文件夹"))) << row.Path.toStdString();
+    EXPECT_TRUE(window.Summary()->text().endsWith(QStringLiteral("；1 个路径无法读取。")))
+        << window.Summary()->text().toStdString();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("课题申报收件检查 - 没有这个文件夹 等 2 项"));
+    window.ResultBox()->setCurrentText(QStringLiteral("无法读取"));
+    EXPECT_EQ(window.Filter()->rowCount(), 1);
+}
+
+// A file whose name is not UTF-8 (a GBK name from a Windows archive unpacked by hand)
+// reaches the form through a read-only copy under a name it can open.
+TEST_F(OfficeWindowTest, AFileNamedInGbkOpensFromACopy)
+{
+    QTemporaryDir out;
+    qputenv("QUELT_OFFICE_FORM_PROGRAM", QFile::encodeName(standInForm(out)));
+    QTemporaryDir batch;
+    const QByteArray gbkName = QByteArray("\xd5\xc5\xc8\xfd.xml"); // 张三 in GBK
+    const QByteArray path = QFile::encodeName(batch.path()) + '/' + gbkName;
+    QFile source(kReceived + QStringLiteral("/01 合格/李四（南京大学）/李四（南京大学）.xml"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    FILE* file = std::fopen(path.constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file), size_t(bytes.size()));
+    std::fclose(file);
+
+    // Qt cannot remove a name it cannot decode: the file goes by its bytes.
+    const auto removeFile = qScopeGuard([&] { ::unlink(path.constData()); });
+
+    open({batch.path()});
+    ASSERT_EQ(window.Model()->rowCount(), 1);
+    EXPECT_EQ(window.Model()->Row(0).Cells[1].Value, QStringLiteral("张三.xml"));
+    window.Table()->selectRow(0);
+    window.OpenSelected();
+    QFile args(out.filePath(QStringLiteral("args")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(args.fileName()).size() > 0; }, 10000))
+        << dialogs.messageTexts().join(u'\n').toStdString();
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QString copy = QString::fromUtf8(args.readAll()).trimmed();
+    EXPECT_TRUE(copy.endsWith(QStringLiteral("/张三.xml"))) << copy.toStdString();
+    QFile opened(copy);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opened.readAll(), bytes);
+    qunsetenv("QUELT_OFFICE_FORM_PROGRAM");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ResultsModel.h"
 
 #include "base/MessageText.h"
+#include "base/SystemReason.h"
 #include "platform/Dialogs.h"
 #include "print/PaperForm.h"
 
@@ -41,6 +42,9 @@
 #include <QVBoxLayout>
 
 #include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -631,17 +635,25 @@ QString TOfficeWindow::openableFile(const TOfficeRow& row, QString* error)
     // Inside an archive, or a name not in UTF-8: a read-only copy in a folder of this run.
     QByteArray bytes = row.Bytes;
     if (!row.InArchive) {
-        QFile source(QFile::decodeName(row.DiskFile));
-        if (!source.open(QIODevice::ReadOnly)) {
-            *error = source.errorString();
+        // By its bytes: the name does not survive a trip through text.
+        const int fd = ::open(row.DiskFile.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        QFile source;
+        if (fd < 0 || !source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            *error = fd < 0 ? SystemReasonText(errno) : FileErrorReason(source);
+            if (fd >= 0)
+                ::close(fd);
             return {};
         }
         bytes = source.readAll();
+        if (source.error() != QFileDevice::NoError) {
+            *error = FileErrorReason(source);
+            return {};
+        }
     }
     if (!FCopies) {
         FCopies = std::make_unique<QTemporaryDir>();
         if (!FCopies->isValid()) {
-            *error = FCopies->errorString();
+            *error = SystemReasonOf(FCopies->errorString());
             FCopies.reset();
             return {};
         }
@@ -655,7 +667,7 @@ QString TOfficeWindow::openableFile(const TOfficeRow& row, QString* error)
     QSaveFile copy(file);
     if (!QDir().mkpath(folder) || !copy.open(QIODevice::WriteOnly) ||
         copy.write(bytes) != bytes.size() || !copy.commit()) {
-        *error = copy.errorString();
+        *error = FileErrorReason(copy);
         return {};
     }
     QFile::setPermissions(file,
@@ -807,7 +819,7 @@ void TOfficeWindow::exportNextPdf()
     if (WritePaperFormPdf(QDir(job.Folder).filePath(name), row->Values, stampOf(*row), &reason))
         ++job.Written;
     else
-        job.Failed << QStringLiteral("%1（%2）").arg(name, reason);
+        job.Failed << QStringLiteral("%1（%2）").arg(name, SystemReasonOf(reason));
     FProgress->setValue(int(job.Next));
     // One file a turn of the event loop: the window is drawn and 取消 answered between.
     QTimer::singleShot(0, this, &TOfficeWindow::exportNextPdf);
@@ -863,7 +875,7 @@ void TOfficeWindow::ExportTableClick()
     QString error;
     if (!WriteBatchTable(file, rows, &error)) {
         Dialogs::message(QStringLiteral("汇总表未能写入 %1（%2），没有保存任何内容。")
-                             .arg(QuoteForMessage(file), QuoteForMessage(error)),
+                             .arg(QuoteForMessage(file), QuoteForMessage(SystemReasonOf(error))),
                          kTitle, Dialogs::Icon::Warning);
         return;
     }
