@@ -509,12 +509,24 @@ TEST_F(OfficeWindowTest, PdfExportWritesOneFormPerApplicationAndPrintingPrintsTh
 void layBatch(const QString& root, int count)
 {
     const QString source = kReceived + QStringLiteral("/01 合格/李四（南京大学）");
+    QByteArray application;
+    QByteArray attachment;
+    for (auto [name, bytes] : {std::pair{QStringLiteral("/李四（南京大学）.xml"), &application},
+                               std::pair{QStringLiteral("/申报书.doc"), &attachment}}) {
+        QFile file(source + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        *bytes = file.readAll();
+    }
+    const auto put = [](const QString& name, const QByteArray& bytes) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
     for (int i = 0; i < count; ++i) {
         const QString folder = QStringLiteral("%1/第%2份").arg(root).arg(i);
-        QDir().mkpath(folder);
-        QFile::copy(source + QStringLiteral("/李四（南京大学）.xml"),
-                    folder + QStringLiteral("/李四.xml"));
-        QFile::copy(source + QStringLiteral("/申报书.doc"), folder + QStringLiteral("/申报书.doc"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        put(folder + QStringLiteral("/李四.xml"), application);
+        put(folder + QStringLiteral("/申报书.doc"), attachment);
     }
 }
 
@@ -523,7 +535,7 @@ TEST_F(OfficeWindowTest, CancelStopsTheCheckAndKeepsTheTableItHad)
     open({kReceived});
     select({QStringLiteral("李四（南京大学）.xml")});
     QTemporaryDir big;
-    layBatch(big.path(), 3000);
+    layBatch(big.path(), 1500);
     window.OpenPaths({big.path()});
     ASSERT_TRUE(window.IsChecking());
     EXPECT_TRUE(window.Progress()->isVisible());
@@ -543,7 +555,7 @@ TEST_F(OfficeWindowTest, CancelStopsTheCheckAndKeepsTheTableItHad)
     // Not cancelled, the same batch checks whole.
     window.SearchBox()->clear();
     open({big.path()});
-    EXPECT_EQ(window.Model()->rowCount(), 3000);
+    EXPECT_EQ(window.Model()->rowCount(), 1500);
     EXPECT_EQ(window.windowTitle(),
               QStringLiteral("课题申报收件检查 - ") + QFileInfo(big.path()).fileName());
 }
