@@ -164,7 +164,8 @@ TEST_F(OfficeRealWindow, OpensAFolderSortsFiltersOpensAndExports)
     // 问题数 descending.
     clickHeader(QStringLiteral("问题数"));
     clickHeader(QStringLiteral("问题数"));
-    EXPECT_EQ(column(QStringLiteral("问题数")).mid(1, 1), QStringList{QStringLiteral("4")});
+    EXPECT_EQ(column(QStringLiteral("问题数")).first(), QStringLiteral("4"));
+    EXPECT_EQ(column(QStringLiteral("问题数")).last(), QString());
 
     window->ResultBox()->setCurrentText(QStringLiteral("有问题"));
     EXPECT_EQ(window->Filter()->rowCount(), 9);

@@ -181,13 +181,19 @@ TEST_F(OfficeWindowTest, ClickingAHeaderSortsInNaturalOrder)
                       QPoint(header->sectionViewportPosition(count) + 5, header->height() / 2));
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     QStringList counts = shown(QStringLiteral("问题数"));
-    // The skipped file has no count: after the numbers ascending, so before them here.
+    // The skipped file has no count: last, whichever way the column is sorted.
     ASSERT_EQ(counts.size(), 19);
-    EXPECT_EQ(counts.takeFirst(), QString());
+    EXPECT_EQ(counts.takeLast(), QString());
     for (int i = 1; i < counts.size(); ++i)
         EXPECT_GE(counts[i - 1].toInt(), counts[i].toInt()) << i;
     EXPECT_EQ(counts.first(), QStringLiteral("4"));
     EXPECT_EQ(counts.last(), QStringLiteral("0"));
+    // Ascending, the empty count is still last.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(count) + 5, header->height() / 2));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(shown(QStringLiteral("问题数")).first(), QStringLiteral("0"));
+    EXPECT_EQ(shown(QStringLiteral("问题数")).last(), QString());
 }
 
 // Natural order over texts and numbers, on a model of its own rows.

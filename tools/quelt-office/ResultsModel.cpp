@@ -138,6 +138,11 @@ bool TResultsModel::Less(int left, int right, int column) const
     return order != 0 ? order < 0 : left < right;
 }
 
+bool TResultsModel::IsEmpty(int row, int column) const
+{
+    return cell(row, column).Value.isEmpty();
+}
+
 bool TResultsModel::Matches(int row, const QString& lowered) const
 {
     return FSearchText[size_t(row)].contains(lowered);
@@ -172,6 +177,11 @@ void TResultsFilter::SetSearch(const QString& text)
 
 bool TResultsFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
+    // Empty cells go last whichever way the column is sorted, as spreadsheets put them.
+    const bool leftEmpty = results()->IsEmpty(left.row(), left.column());
+    const bool rightEmpty = results()->IsEmpty(right.row(), right.column());
+    if (leftEmpty != rightEmpty)
+        return sortOrder() == Qt::AscendingOrder ? rightEmpty : leftEmpty;
     return results()->Less(left.row(), right.row(), left.column());
 }
 
