@@ -114,10 +114,14 @@ QVariant TResultsModel::headerData(int section, Qt::Orientation orientation, int
     return section + 1;
 }
 
-bool TResultsModel::Less(int left, int right, int column) const
+bool TResultsModel::Less(int left, int right, int column, Qt::SortOrder order) const
 {
     const TCell& a = cell(left, column);
     const TCell& b = cell(right, column);
+    // Empty cells go last whichever way the column is sorted, as spreadsheets put them (the
+    // proxy reverses the order of the others when descending).
+    if (a.Value.isEmpty() != b.Value.isEmpty())
+        return order == Qt::AscendingOrder ? b.Value.isEmpty() : a.Value.isEmpty();
     if (a.Type == b.Type && a.Type == TCell::Number)
         return a.Amount < b.Amount;
     if (a.Type == b.Type && a.Type == TCell::Date)
@@ -134,13 +138,8 @@ bool TResultsModel::Less(int left, int right, int column) const
         for (int r = 0; r < int(FRows.size()); ++r)
             keys->push_back(FCollator.sortKey(cell(r, column).Value));
     }
-    const int order = (*keys)[size_t(left)].compare((*keys)[size_t(right)]);
-    return order != 0 ? order < 0 : left < right;
-}
-
-bool TResultsModel::IsEmpty(int row, int column) const
-{
-    return cell(row, column).Value.isEmpty();
+    const int collated = (*keys)[size_t(left)].compare((*keys)[size_t(right)]);
+    return collated != 0 ? collated < 0 : left < right;
 }
 
 bool TResultsModel::Matches(int row, const QString& lowered) const
@@ -177,12 +176,7 @@ void TResultsFilter::SetSearch(const QString& text)
 
 bool TResultsFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    // Empty cells go last whichever way the column is sorted, as spreadsheets put them.
-    const bool leftEmpty = results()->IsEmpty(left.row(), left.column());
-    const bool rightEmpty = results()->IsEmpty(right.row(), right.column());
-    if (leftEmpty != rightEmpty)
-        return sortOrder() == Qt::AscendingOrder ? rightEmpty : leftEmpty;
-    return results()->Less(left.row(), right.row(), left.column());
+    return results()->Less(left.row(), right.row(), left.column(), sortOrder());
 }
 
 bool TResultsFilter::filterAcceptsRow(int row, const QModelIndex&) const

@@ -31,8 +31,8 @@ public:
 
     // Natural order: numbers by value, dates by day, text as the Chinese collation orders
     // it with runs of digits read as numbers ("第2批" before "第10批").
-    bool Less(int left, int right, int column) const;
-    bool IsEmpty(int row, int column) const;
+    // Empty cells last either way.
+    bool Less(int left, int right, int column, Qt::SortOrder order = Qt::AscendingOrder) const;
     // Whether the row's names, units or titles hold text (already lower-cased).
     bool Matches(int row, const QString& lowered) const;
 
