@@ -406,7 +406,9 @@ void TfrmQuelt::CreateSheet()
     edtEmail = makeEdit(sheet, "edtEmail", QRect(585, 253, 277, 19), 50);
     btnLl = makeButton(sheet, "btnLl", QStringLiteral("浏  览"), 705, 504);
     edtAttach = makeEdit(sheet, "edtAttach", QRect(141, 505, 559, 22), 0);
-    dxButton1 = makeButton(sheet, "dxButton1", QStringLiteral("添 加"), 777, 504);
+    // Each row ends in its remove button, in one column; adding a row ends the first.
+    btnAttachDel = makeButton(sheet, "btnAttachDel", QStringLiteral("删 除"), 777, 504);
+    dxButton1 = makeButton(sheet, "dxButton1", QStringLiteral("添 加"), 849, 504);
 
     dtpTbrq = new TFlatDateTimePicker(sheet);
     dtpTbrq->setObjectName(QStringLiteral("dtpTbrq"));
@@ -436,11 +438,11 @@ void TfrmQuelt::CreateSheet()
     // controls keep their places and are skipped. Attachment rows are inserted before
     // cellphone when they are added.
     const std::initializer_list<QWidget*> tabOrder = {
-        cbKtlb1,    cbktlb2,          cbktlb3,   cbktlb4,   edtKtmc,     edtSbdw,  edtFdbr,
-        edtFddbrdh, edtDwdz,          edtDwdzyb, edtKtfzr,  edtZgbm,     edtZC,    edtZw,
-        meXmyjnr,   meTjcg,           edtZtr,    edtSqjf,   edtDh,       edtEmail, btnLl,
-        edtAttach,  dxButton1,        dtpTbrq,   cbKtlbAll, cbItemLevel, CityName, CountryName,
-        selfFina,   schoolrecordcomb, cellphone};
+        cbKtlb1,     cbktlb2,   cbktlb3,          cbktlb4,  edtKtmc,   edtSbdw,     edtFdbr,
+        edtFddbrdh,  edtDwdz,   edtDwdzyb,        edtKtfzr, edtZgbm,   edtZC,       edtZw,
+        meXmyjnr,    meTjcg,    edtZtr,           edtSqjf,  edtDh,     edtEmail,    btnLl,
+        edtAttach,   dxButton1, btnAttachDel,     dtpTbrq,  cbKtlbAll, cbItemLevel, CityName,
+        CountryName, selfFina,  schoolrecordcomb, cellphone};
     QWidget* previous = nullptr;
     for (QWidget* control : tabOrder) {
         if (previous)

@@ -250,6 +250,8 @@ void TfrmQuelt::SaveInfo()
         // Stored once all of it went: a row whose file did not travel is still to be saved.
         if (notSaved.isEmpty())
             RememberStoredForm(target.FileName);
+        else
+            ForgetShownFile();
         if (notSaved.isEmpty() && listError.isEmpty()) {
             Dialogs::message(QStringLiteral("保存成功，请检查文件 ：\n\r  ") +
                                  quoted(target.FileName),
