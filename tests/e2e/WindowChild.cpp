@@ -10,6 +10,7 @@
 //   saveas PATH      the next save dialogs answer PATH
 //   attach ROW PATH  puts PATH on attachment row ROW (adding rows up to it), unchecked
 //   where NAME       answers "at NAME X Y W H": the control's place in the window
+//   rows             answers "rows<TAB>TEXT<TAB>TEXT...": the attachment rows' texts
 // Every message the window shows goes to stdout as "message<TAB>CAPTION<TAB>TEXT" before
 // it opens (line breaks as "\n"); "ready" once the window is shown and active, then
 // "window ID", its X window.
@@ -123,6 +124,8 @@ int main(int argc, char** argv)
                 while (form->AttachRows().NextRow() <= row)
                     form->AddAttachRow(QString());
                 form->SetAttachFile(row, rest.section(u' ', 1));
+            } else if (command == u"rows") {
+                say(QStringLiteral("rows\t") + form->AttachRows().Texts().join(u'\t'));
             } else if (command == u"where") {
                 auto* control = form->findChild<QWidget*>(rest);
                 const QRect r =

@@ -75,6 +75,15 @@ QRect WindowDriver::where(const QString& name)
     return {parts[2].toInt(), parts[3].toInt(), parts[4].toInt(), parts[5].toInt()};
 }
 
+QStringList WindowDriver::rows()
+{
+    FChild.write("rows\n");
+    const QString answer =
+        nextLine([](const QString& l) { return l.startsWith(u"rows\t"); }, 10000);
+    nextLine([](const QString& l) { return l == u"done rows"; }, 10000);
+    return answer.isEmpty() ? QStringList() : answer.split(u'\t').mid(1);
+}
+
 QString WindowDriver::nextMessage(int timeoutMs)
 {
     return nextLine([](const QString& l) { return l.startsWith(u"message\t"); }, timeoutMs)

@@ -26,6 +26,8 @@ public:
     bool command(const QString& line);
     // The control's place in the window's client area; empty when there is none.
     QRect where(const QString& name);
+    // The attachment rows' texts.
+    QStringList rows();
     // The next message the window shows, waiting up to timeoutMs; empty when none came.
     QString nextMessage(int timeoutMs = 10000);
 
