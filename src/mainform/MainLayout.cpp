@@ -5,6 +5,7 @@
 #include "platform/Buttons.h"
 #include "platform/Combos.h"
 #include "platform/DateTimePicker.h"
+#include "platform/FieldNotes.h"
 #include "platform/FlatEdit.h"
 #include "platform/FlatLook.h"
 #include "platform/Memos.h"
@@ -400,6 +401,14 @@ void TfrmQuelt::CreateSheet()
     edtZw = makeEdit(sheet, "edtZw", QRect(144, 282, 277, 19), 50);
     meXmyjnr = makeMemo(sheet, "meXmyjnr", QRect(141, 402, 706, 42), 2000);
     meTjcg = makeMemo(sheet, "meTjcg", QRect(141, 454, 706, 39), 2000);
+    // Each memo's count beside it, right of its required marker.
+    for (auto [count, memo, name] : {std::tuple{&lbXmyjnrCount, meXmyjnr, "lbXmyjnrCount"},
+                                     std::tuple{&lbTjcgCount, meTjcg, "lbTjcgCount"}}) {
+        *count = new TMemoCount(memo, sheet);
+        (*count)->setObjectName(QLatin1String(name));
+        (*count)->setGeometry(864, memo->y() + 2, 112, memo->height() - 4);
+        setBackground(*count, Qt::white);
+    }
     edtZtr = makeEdit(sheet, "edtZtr", QRect(142, 342, 235, 19), 8);
     edtSqjf = makeEdit(sheet, "edtSqjf", QRect(585, 342, 231, 19), 8);
     edtDh = makeEdit(sheet, "edtDh", QRect(142, 254, 281, 19), 50);

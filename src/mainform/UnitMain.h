@@ -18,6 +18,7 @@ class QScrollBar;
 class QToolButton;
 class TComboBox;
 class TdxButton;
+class TMemoCount;
 class TdxDNComboBox;
 class TdxDNScrollBox;
 class TFlatDateTimePicker;
@@ -238,6 +239,9 @@ public:
     TFlatEdit* cellphone = nullptr; // lies on the window itself
     TFlatMemo* meXmyjnr = nullptr;
     TFlatMemo* meTjcg = nullptr;
+    // The memos' counts of what they hold against their limits.
+    TMemoCount* lbXmyjnrCount = nullptr;
+    TMemoCount* lbTjcgCount = nullptr;
     TFlatDateTimePicker* dtpTbrq = nullptr;
     TdxButton* btnLl = nullptr;
     TdxButton* dxButton1 = nullptr;
