@@ -19,8 +19,6 @@
 #include "platform/Panels.h"
 #include "platform/ScrollBox.h"
 
-#include <algorithm>
-
 namespace {
 
 // Picks a file for the row of the pressed browse button: the row's edit shows the file's
@@ -88,28 +86,24 @@ bool TfrmQuelt::AddAttachRow(const QString& text)
 void TfrmQuelt::RemoveAttachRow(int row)
 {
     try {
-        // The focus on a control that goes stays in the rows: on the row that moved up into
-        // its place, or on the last one left.
+        // Only the last row's controls go (the rows below the removed one move up into the
+        // controls above them): the focus on one of them goes to the same column of the
+        // row that is last now.
+        const int last = FAttachRows.NextRow() - 1;
         QWidget* focus = focusWidget();
-        int focusRow = -1;
-        int focusColumn = 0;
-        for (int k = 0; k < FAttachRows.NextRow() && focus; ++k) {
-            const QWidget* columns[] = {FAttachRows.Edit(k), FAttachRows.Button(k),
-                                        FAttachRows.RemoveButton(k)};
-            for (int c = 0; c < 3; ++c)
-                if (columns[c] == focus) {
-                    focusRow = k;
-                    focusColumn = c;
-                }
-        }
+        int focusColumn = -1;
+        const QWidget* lastRow[] = {FAttachRows.Edit(last), FAttachRows.Button(last),
+                                    FAttachRows.RemoveButton(last)};
+        for (int c = 0; c < 3; ++c)
+            if (focus && lastRow[c] == focus)
+                focusColumn = c;
         if (!FAttachRows.Remove(row))
             return;
         FlatPanel1->resize(FlatPanel1->width(), FlatPanel1->height() - 26);
         dxDNScrollBox1->SetVertRange(dxDNScrollBox1->VertRange() - 28);
-        if (focusRow >= 0) {
-            const int k = std::min(focusRow, FAttachRows.NextRow() - 1);
-            QWidget* columns[] = {FAttachRows.Edit(k), FAttachRows.Button(k),
-                                  FAttachRows.RemoveButton(k)};
+        if (focusColumn >= 0) {
+            QWidget* columns[] = {FAttachRows.Edit(last - 1), FAttachRows.Button(last - 1),
+                                  FAttachRows.RemoveButton(last - 1)};
             FocusByProgram(columns[focusColumn]);
         }
     } catch (const std::exception& e) {

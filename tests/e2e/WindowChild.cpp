@@ -10,6 +10,8 @@
 //   saveas PATH      the next save dialogs answer PATH
 //   attach ROW PATH  puts PATH on attachment row ROW (adding rows up to it), unchecked
 //   where NAME       answers "at NAME X Y W H": the control's place in the window
+//   clipboard TEXT   puts TEXT on the clipboard, as another program's copy would
+//   note             answers "note X Y W H<TAB>TEXT": the field note shown, if any
 //   rows             answers "rows<TAB>TEXT<TAB>TEXT...": the attachment rows' texts
 // Every message the window shows goes to stdout as "message<TAB>CAPTION<TAB>TEXT" before
 // it opens (line breaks as "\n"); "ready" once the window is shown and active, then
@@ -18,9 +20,11 @@
 #include "fonts/Fonts.h"
 #include "mainform/UnitMain.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldNotes.h"
 #include "platform/FlatEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -124,6 +128,17 @@ int main(int argc, char** argv)
                 while (form->AttachRows().NextRow() <= row)
                     form->AddAttachRow(QString());
                 form->SetAttachFile(row, rest.section(u' ', 1));
+            } else if (command == u"clipboard") {
+                QGuiApplication::clipboard()->setText(rest);
+            } else if (command == u"note") {
+                const TFieldNote* note = TFieldNote::Shown(form.get());
+                const QRect r = note ? note->geometry() : QRect();
+                say(QStringLiteral("note %1 %2 %3 %4\t%5")
+                        .arg(r.x())
+                        .arg(r.y())
+                        .arg(r.width())
+                        .arg(r.height())
+                        .arg(note ? note->text() : QString()));
             } else if (command == u"rows") {
                 say(QStringLiteral("rows\t") + form->AttachRows().Texts().join(u'\t'));
             } else if (command == u"where") {

@@ -75,6 +75,18 @@ QRect WindowDriver::where(const QString& name)
     return {parts[2].toInt(), parts[3].toInt(), parts[4].toInt(), parts[5].toInt()};
 }
 
+std::pair<QRect, QString> WindowDriver::note()
+{
+    FChild.write("note\n");
+    const QString answer = nextLine([](const QString& l) { return l.startsWith(u"note "); }, 10000);
+    nextLine([](const QString& l) { return l == u"done note"; }, 10000);
+    const QStringList place = answer.section(u'\t', 0, 0).split(u' ');
+    if (place.size() != 5)
+        return {};
+    return {QRect(place[1].toInt(), place[2].toInt(), place[3].toInt(), place[4].toInt()),
+            answer.section(u'\t', 1)};
+}
+
 QStringList WindowDriver::rows()
 {
     FChild.write("rows\n");

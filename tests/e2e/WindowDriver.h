@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 // window-child on a display, driven as a user drives the window: xdotool's pointer and
 // keys, with the child's own lines (its messages, the places of its controls) read back.
@@ -26,6 +27,8 @@ public:
     bool command(const QString& line);
     // The control's place in the window's client area; empty when there is none.
     QRect where(const QString& name);
+    // The field note the window shows (its place in the window, its text); none: empty.
+    std::pair<QRect, QString> note();
     // The attachment rows' texts.
     QStringList rows();
     // The next message the window shows, waiting up to timeoutMs; empty when none came.

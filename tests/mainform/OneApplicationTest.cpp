@@ -2,6 +2,7 @@
 // can be removed, Clear puts the whole form back as it opens, and the paper form names a
 // file only while the form holds what that file holds.
 #include "FilledForm.h"
+#include "Growth.h"
 #include "QueltWindow.h"
 
 #include "document/UnitXML.h"
@@ -232,6 +233,23 @@ TEST_F(OneApplication, RemoveButtonsStandAtTheEndOfTheirRows)
     EXPECT_EQ(form->dxButton1->x(), first.right());
     EXPECT_EQ(form->dxButton1->y(), first.y());
     EXPECT_LE(form->dxButton1->geometry().right(), form->FlatPanel1->width() - 2);
+}
+
+// Loading over an application with many rows takes them all away first: in time linear
+// in their number, as adding them is.
+TEST_F(OneApplication, TakingManyRowsAwayGrowsLinearly)
+{
+    const TGrowth growth = MeasureGrowth(
+        [this](long long rows) {
+            for (long long i = 0; i < rows; ++i)
+                form->AddAttachRow(u"x.doc"_s);
+            form->ResetAttachRows();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        },
+        150);
+    EXPECT_LT(growth.ratio(), kLinearGrowth) << growth;
+    EXPECT_EQ(form->AttachRows().Texts(), QStringList{QString()});
+    EXPECT_EQ(editRows(), 1);
 }
 
 // --- Clear ---
