@@ -56,6 +56,7 @@ void TfrmQuelt::RememberStoredForm(const QString& fileName)
     FStored.Values = FormValues();
     FStored.AttachFiles = FAttachRows.Files();
     FStored.FileName = fileName;
+    FOwnFile = fileName;
     FStored.SavedAt = fileName.isEmpty() ? QDateTime() : QFileInfo(fileName).lastModified();
     FShown = FStored;
     // A file whose values the form cannot show as they are (a code that selects nothing)
