@@ -149,17 +149,9 @@ bool TAttachRows::Remove(int row)
         FPaths.clear();
         return false;
     }
-    // Deleted later: the button pressed may be among them, still in its click. Off the
-    // panel at once, so that lookups from the newest row on do not walk past them.
     for (QWidget* control :
-         std::initializer_list<QWidget*>{Edit(last), Button(last), RemoveButton(last)}) {
-        if (control) {
-            control->hide();
-            control->setObjectName(QString());
-            control->setParent(nullptr);
-            control->deleteLater();
-        }
-    }
+         std::initializer_list<QWidget*>{Edit(last), Button(last), RemoveButton(last)})
+        delete control;
     --FNextRow;
     while (FPaths.size() > FNextRow)
         FPaths.removeLast();

@@ -34,8 +34,9 @@ public:
     // when the row above is not found. Gives the new row's number.
     int Add(QWidget* owner, const QString& text);
     // Takes a row out: the rows below move up one, text and file, and the last added row's
-    // controls are deleted; the first row alone is emptied instead. Gives whether controls
-    // were deleted. Throws EQueltError for a row there is not.
+    // controls are deleted at once (never call it from one of their signals); the first
+    // row alone is emptied instead. Gives whether controls were deleted. Throws
+    // EQueltError for a row there is not.
     bool Remove(int row);
 
     // The text of every row: row 0's, then row 1's, 2's, ...

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "platform/Buttons.h"
 #include "platform/Combos.h"
@@ -59,10 +60,12 @@ bool TfrmQuelt::AddAttachRow(const QString& text)
         TdxButton* button = FAttachRows.Button(row);
         TdxButton* remove = FAttachRows.RemoveButton(row);
         connect(button, &QPushButton::clicked, this, [this, button] { btnLlClick(button); });
-        // The row is looked up when pressed: removing a row above renumbers this one.
+        // Once the click is over, as the button itself may go; the row is looked up then:
+        // removing a row above renumbers this one.
         connect(remove, &QPushButton::clicked, this, [this, remove] {
-            if (remove->isVisible())
+            QTimer::singleShot(0, remove, [this, remove] {
                 RemoveAttachRow(FAttachRows.RowOf(remove));
+            });
         });
 
         // The new row comes after the rows before it (or the last field of the sheet) and

@@ -244,7 +244,6 @@ TEST_F(OneApplication, TakingManyRowsAwayGrowsLinearly)
             for (long long i = 0; i < rows; ++i)
                 form->AddAttachRow(u"x.doc"_s);
             form->ResetAttachRows();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         },
         150);
     EXPECT_LT(growth.ratio(), kLinearGrowth) << growth;
