@@ -63,9 +63,8 @@ bool TfrmQuelt::AddAttachRow(const QString& text)
         // Once the click is over, as the button itself may go; the row is looked up then:
         // removing a row above renumbers this one.
         connect(remove, &QPushButton::clicked, this, [this, remove] {
-            QTimer::singleShot(0, remove, [this, remove] {
-                RemoveAttachRow(FAttachRows.RowOf(remove));
-            });
+            QTimer::singleShot(0, remove,
+                               [this, remove] { RemoveAttachRow(FAttachRows.RowOf(remove)); });
         });
 
         // The new row comes after the rows before it (or the last field of the sheet) and
