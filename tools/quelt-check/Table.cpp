@@ -33,7 +33,8 @@ TCell fieldCell(const TChecked& checked, const TField& field)
     if (field.Kind == TFieldKind::Amount && !cell.Value.trimmed().isEmpty()) {
         try {
             cell.Amount = ReadAmount(cell.Value);
-            cell.Type = TCell::Money;
+            cell.Type = TCell::Number;
+            cell.Money = true;
         } catch (const EConvertError&) {
         }
     } else if (field.Kind == TFieldKind::Date) {

@@ -12,10 +12,11 @@
 // The summary table, one row per application, shared by the CSV and the workbook.
 struct TCell
 {
-    enum Kind { Text, Number, Money, Date }; // Money: 万元, shown with two decimals
+    enum Kind { Text, Number, Date };
     Kind Type = Text;
     QString Value; // the text as the CSV holds it
     double Amount = 0;
+    bool Money = false; // a Number of 万元, shown with two decimals
     QDate Day;
 };
 

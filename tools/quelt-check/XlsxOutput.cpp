@@ -118,8 +118,8 @@ public:
     void cell(lxw_row_t row, qsizetype column, const TCell& value)
     {
         const auto col = lxw_col_t(column);
-        if (value.Type == TCell::Number || value.Type == TCell::Money) {
-            const bool amount = value.Type == TCell::Money;
+        if (value.Type == TCell::Number) {
+            const bool amount = value.Money;
             check(
                 worksheet_write_number(FSheet, row, col, value.Amount, amount ? FAmount : nullptr));
             widen(column, amount ? int(QString::number(value.Amount, 'f', 2).size())
