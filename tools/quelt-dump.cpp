@@ -168,15 +168,27 @@ bool isPdf(const QByteArray& path)
     return FileHead(path, 5) == "%PDF-";
 }
 
+// Standard output: a report cut short says so.
+int printed(bool whole)
+{
+    if (whole)
+        return ExitOk;
+    const int error = errno;
+    writeAll(stderr, QStringLiteral("quelt-dump: 输出未能完整写到标准输出（%1）。\n")
+                         .arg(SystemReasonText(error))
+                         .toUtf8());
+    return ExitOutput;
+}
+
 // Fills options or gives the exit code to stop with.
 std::optional<int> parse(TToolCommandLine& line, int argc, char** argv, Options* options)
 {
     if (!line.Parse(argc, argv))
         return usage(line, line.Error());
     if (line.HelpAsked())
-        return writeAll(stdout, line.HelpText().toUtf8()) ? ExitOk : ExitOutput;
+        return printed(writeAll(stdout, line.HelpText().toUtf8()));
     if (line.VersionAsked())
-        return writeAll(stdout, line.VersionText().toUtf8()) ? ExitOk : ExitOutput;
+        return printed(writeAll(stdout, line.VersionText().toUtf8()));
 
     const QStringList files = line.Positional();
     if (files.isEmpty())
@@ -297,18 +309,6 @@ int saveDocument(TOperateXML& document, const TToolOutput& output)
         return ExitSaveFailed;
     }
     return writeOutput(output, saved.readAll(), QStringLiteral("文件"));
-}
-
-// Standard output: a report cut short says so.
-int printed(bool whole)
-{
-    if (whole)
-        return ExitOk;
-    const int error = errno;
-    writeAll(stderr, QStringLiteral("quelt-dump: 输出未能完整写到标准输出（%1）。\n")
-                         .arg(SystemReasonText(error))
-                         .toUtf8());
-    return ExitOutput;
 }
 
 } // namespace

@@ -203,7 +203,10 @@ TEST_F(DumpOutputs, DevicesAndPipesAreWrittenIntoNeverReplaced)
 
 TEST_F(DumpOutputs, AReportCutShortOnStandardOutputSaysSo)
 {
-    for (const QStringList& arguments : {QStringList{FInput}, {FInput, u"--get"_s, u"kyName"_s}}) {
+    for (const QStringList& arguments : {QStringList{FInput},
+                                         {FInput, u"--get"_s, u"kyName"_s},
+                                         {u"--help"_s},
+                                         {u"--version"_s}}) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
         const DumpRun run = runShell(u"exec \"$0\" \"$@\" >/dev/full"_s, arguments);
         EXPECT_EQ(run.exitCode, 74);
