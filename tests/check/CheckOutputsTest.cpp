@@ -303,6 +303,11 @@ TEST_F(CheckOutputs, AReportCutShortOnStandardOutputSaysSo)
     EXPECT_EQ(full.exitCode, 2);
     EXPECT_TRUE(full.err.contains(u"quelt-check: 报告未能完整写出（磁盘已满）"_s))
         << full.err.toStdString();
+    for (const QString& option : {u"--help"_s, u"--version"_s}) {
+        const CheckRun answer = runShell(u"exec \"$0\" \"$@\" >/dev/full"_s, {option});
+        EXPECT_EQ(answer.exitCode, 2) << option.toStdString();
+        EXPECT_EQ(answer.err, u"quelt-check: 未能完整写到标准输出（磁盘已满）\n"_s);
+    }
 }
 
 TEST_F(CheckOutputs, AWorkbookThatCannotBeMadeSaysWhyInChinese)

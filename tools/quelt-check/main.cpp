@@ -2,8 +2,11 @@
 #include "Options.h"
 #include "Run.h"
 
+#include "base/SystemReason.h"
+
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -18,10 +21,12 @@ int main(int argc, char** argv)
         return ExitUsage;
     }
     if (options->Help || options->Version) {
-        const bool printed =
-            PrintText(stdout, options->Help ? line.HelpText() : line.VersionText()) &&
-            std::fflush(stdout) == 0;
-        return printed ? ExitPassed : ExitUnreadable;
+        if (PrintText(stdout, options->Help ? line.HelpText() : line.VersionText()) &&
+            std::fflush(stdout) == 0)
+            return ExitPassed;
+        PrintText(stderr, QStringLiteral("quelt-check: 未能完整写到标准输出（%1）\n")
+                              .arg(SystemReasonText(errno)));
+        return ExitUnreadable;
     }
     return RunCheck(*options, stdout, stderr);
 }
