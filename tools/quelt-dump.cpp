@@ -23,6 +23,8 @@
 #include <optional>
 #include <utility>
 
+#include <unistd.h>
+
 namespace {
 
 enum ExitCode {
@@ -363,6 +365,14 @@ int main(int argc, char** argv)
         return printed(writeAll(stdout, text.toUtf8()));
     }
 
+    // A PDF is no text for a terminal.
+    if (options.pdf && options.pdf->Type == TToolOutput::StandardOutput &&
+        ::isatty(STDOUT_FILENO) == 1) {
+        writeAll(stderr, QStringLiteral("quelt-dump: --pdf - 会把 PDF 写到终端；请重定向到文件"
+                                        "或管道。未写入任何文件。\n")
+                             .toUtf8());
+        return ExitUsage;
+    }
     if (options.pdf)
         return writePdf(document, options, argv[0]);
 

@@ -288,6 +288,22 @@ TEST_F(CheckOutputs, DevicesAndPipesAreWrittenIntoNeverReplaced)
     EXPECT_TRUE(dash.err.contains(u"汇总表已写到标准输出"_s)) << dash.err.toStdString();
     EXPECT_FALSE(QFile::exists(path(u"-"_s)));
 
+    // A workbook is never written to a terminal; script(1) gives the program one.
+    QProcess script;
+    script.setWorkingDirectory(FDir.path());
+    script.start(
+        u"script"_s,
+        {u"-qec"_s,
+         QStringLiteral("'%1' --xlsx - 收件; echo \"status $?\"").arg(QStringLiteral(QUELT_CHECK)),
+         u"/dev/null"_s});
+    if (script.waitForStarted()) {
+        ASSERT_TRUE(script.waitForFinished(60000));
+        const QString terminal = QString::fromUtf8(script.readAllStandardOutput());
+        EXPECT_TRUE(terminal.contains(u"--xlsx - 会把工作簿写到终端"_s)) << terminal.toStdString();
+        EXPECT_TRUE(terminal.contains(u"status 64"_s)) << terminal.toStdString();
+        EXPECT_FALSE(terminal.contains(u"PK"_s));
+    }
+
     // A folder is no output: the check runs, the table is not written.
     ASSERT_TRUE(QDir(FDir.path()).mkpath(u"收件的表"_s));
     const CheckRun intoFolder = run({u"--csv"_s, path(u"收件的表"_s), inbox});

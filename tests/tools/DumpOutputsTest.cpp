@@ -195,6 +195,20 @@ TEST_F(DumpOutputs, DevicesAndPipesAreWrittenIntoNeverReplaced)
     EXPECT_EQ(runDump({path(u"标准输出.xml"_s)}).out, runDump({FInput}).out);
     EXPECT_FALSE(QFile::exists(path(u"-"_s)));
 
+    // A PDF is never written to a terminal; script(1) gives the program one.
+    QProcess script;
+    script.start(u"script"_s, {u"-qec"_s,
+                               QStringLiteral("'%1' '%2' --pdf -; echo \"status $?\"")
+                                   .arg(QStringLiteral(QUELT_DUMP), FInput),
+                               u"/dev/null"_s});
+    if (script.waitForStarted()) {
+        ASSERT_TRUE(script.waitForFinished(60000));
+        const QString terminal = QString::fromUtf8(script.readAllStandardOutput());
+        EXPECT_TRUE(terminal.contains(u"--pdf - 会把 PDF 写到终端"_s)) << terminal.toStdString();
+        EXPECT_TRUE(terminal.contains(u"status 64"_s)) << terminal.toStdString();
+        EXPECT_FALSE(terminal.contains(u"%PDF"_s));
+    }
+
     // A folder is no output.
     const DumpRun folder = runDump({FInput, u"--pdf"_s, FDir.path()});
     EXPECT_EQ(folder.exitCode, 2);

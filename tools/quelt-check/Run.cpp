@@ -148,6 +148,13 @@ int RunCheck(const TCheckOptions& options, std::FILE* out, std::FILE* err)
                           .arg(options.Csv));
         return ExitUsage;
     }
+    // A workbook is no text for a terminal.
+    if (xlsx.Target && xlsx.Target->Type == TToolOutput::StandardOutput &&
+        ::isatty(::fileno(out)) == 1) {
+        complain(err, QStringLiteral("--xlsx - 会把工作簿写到终端；请重定向到文件或管道。"
+                                     "未检查任何申报，未写入任何文件"));
+        return ExitUsage;
+    }
     // A table on standard output sends the report to standard error.
     const bool tableOnOut = (csv.Target && csv.Target->Type == TToolOutput::StandardOutput) ||
                             (xlsx.Target && xlsx.Target->Type == TToolOutput::StandardOutput);
