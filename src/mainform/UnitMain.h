@@ -26,6 +26,20 @@ class TFlatMemo;
 class TFlatPanel;
 class TOperateXML;
 class TShape;
+class TFormRecovery;
+struct TRecoveryForm;
+namespace Dialogs {
+struct FileRequest;
+}
+
+// How often the recovery copy is written: this long after the last change, and at least
+// this often while changes go on. The poll is how often the form is looked at.
+struct TRecoveryTimes
+{
+    int QuietMs = 2000;
+    int LongestMs = 10000;
+    int PollMs = 250;
+};
 
 // The form as last stored: its values, the attachment files chosen for its rows, and the
 // file they went to or came from (none at start-up).
@@ -133,6 +147,22 @@ public:
     TApplication FormValues() const;
     // The form differs from the file last saved or loaded, or there is none.
     bool IsDraft() const;
+
+    // --- recovery copy (MainRecovery.cpp) ---
+    // Offers the copies that instances no longer running left in folder, one after another,
+    // newest first, then keeps this window's own copy there while the form differs from
+    // the stored one. Nothing is kept before this is called.
+    void StartRecovery(const QString& folder, const TRecoveryTimes& times = {});
+    // The session ends: the copy written now (or removed, for a form not changed) and on
+    // the disk before this returns.
+    void WriteRecoveryCopyNow();
+    // This window's copy; empty until the first write opened its folder.
+    QString RecoveryCopyFile() const;
+    // The form as a copy holds it, and back: the window filled exactly so.
+    TRecoveryForm RecoveryForm() const;
+    void RestoreRecoveryForm(const TRecoveryForm& form);
+    // The one quiet note that no copy can be kept (hidden while copies are written).
+    QLabel* lbRecoveryNote = nullptr;
 
     // --- resize (MainResize.cpp) ---
     void FormResize();
@@ -304,6 +334,13 @@ private:
     QStringList FFailedCopies; // why each attachment the running save could not copy failed
     // Folder of the application last loaded: its files are read without following links.
     QString FLoadedFolder;
+    // --- recovery copy (MainRecovery.cpp) ---
+    std::unique_ptr<TFormRecovery> FRecovery;
+    QString FRecoveredOwner; // the file a restored copy belonged to, which Save proposes
+    // The stored form moved (start-up, Save, Load): a copy of the old one is no longer needed.
+    void RecoveryBaselineMoved();
+    void ProposeRecoveredOwner(Dialogs::FileRequest& request) const;
+    void OfferLeftCopies(const QString& folder);
 
     bool FOpeningSizeApplied = false;
     int FLaidOutWidth = -1; // the outer width FormResize last placed the sheet for
