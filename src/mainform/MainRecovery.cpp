@@ -114,8 +114,10 @@ void TFormRecovery::DropCopy()
 
 void TFormRecovery::BaselineMoved()
 {
+    // Saved or loaded: the disk agrees before the command reports it done.
     FSeen.reset();
     Poll();
+    FWriter.Flush();
 }
 
 void TFormRecovery::reported(const TRecoveryWriter::Outcome& outcome)
@@ -146,11 +148,8 @@ void TfrmQuelt::StartRecovery(const QString& folder, const TRecoveryTimes& times
         lbRecoveryNote->setPalette(palette);
         lbRecoveryNote->hide();
     }
-    OfferLeftCopies(folder);
     FRecovery = std::make_unique<TFormRecovery>(*this, folder, times);
-    // A restored form is kept at once: the copy it came from is gone.
-    if (FormChanged())
-        FRecovery->WriteNow();
+    OfferLeftCopies(folder);
 }
 
 void TfrmQuelt::OfferLeftCopies(const QString& folder)
@@ -173,9 +172,7 @@ void TfrmQuelt::OfferLeftCopies(const QString& folder)
             RestoreRecoveryForm(form);
             // Written as this window's own copy before the old one goes, so that a copy
             // is on the disk all the while.
-            FRecovery = std::make_unique<TFormRecovery>(*this, folder, TRecoveryTimes{});
             FRecovery->WriteNow();
-            FRecovery.reset();
             QString why;
             if (!copy.Discard(&why))
                 Dialogs::message(
