@@ -46,7 +46,14 @@ TFormRecovery::TFormRecovery(TfrmQuelt& form, const QString& folder, const TReco
       })
 {
     FPoll.setInterval(FTimes.PollMs);
-    connect(&FPoll, &QTimer::timeout, this, &TFormRecovery::Poll);
+    connect(&FPoll, &QTimer::timeout, this, [this] {
+        // A form that cannot be read right now (a value no code stands for) is looked at
+        // again at the next tick; nothing may escape a timer.
+        try {
+            Poll();
+        } catch (const std::exception&) {
+        }
+    });
     FPoll.start();
 }
 
