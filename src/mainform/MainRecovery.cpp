@@ -228,7 +228,7 @@ TRecoveryForm TfrmQuelt::RecoveryForm() const
     form.RowTexts = FAttachRows.Texts();
     for (qsizetype row = 0; row < form.RowTexts.size(); ++row)
         form.RowFiles << FAttachRows.Path(int(row));
-    form.OwnerFile = FRecoveredOwner.isEmpty() ? FStored.FileName : FRecoveredOwner;
+    form.OwnerFile = FOwnFile;
     return form;
 }
 
@@ -272,12 +272,15 @@ void TfrmQuelt::RestoreRecoveryForm(const TRecoveryForm& form)
             break;
         }
     }
+    // Saving to it again replaces it without a question, as after a Load.
     FRecoveredOwner = form.OwnerFile;
+    FOwnFile = form.OwnerFile;
 }
 
 void TfrmQuelt::ProposeRecoveredOwner(Dialogs::FileRequest& request) const
 {
-    if (FRecoveredOwner.isEmpty())
+    // Not once Clear made the form a new application.
+    if (FRecoveredOwner.isEmpty() || FRecoveredOwner != FOwnFile)
         return;
     // A save of "D/X.xml" goes into "D/X/X.xml": the owner is proposed so that the save
     // writes it again.
