@@ -9,6 +9,7 @@
 
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QScopeGuard>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -347,4 +348,50 @@ TEST_F(RecoveryFlow, ContinuousTypingIsKeptWithinTheLongestInterval)
     QString error;
     ASSERT_TRUE(ReadRecoveryCopy(form->RecoveryCopyFile(), &read, &error));
     EXPECT_TRUE(read.Values.Value(u"kyName").endsWith(u"尾"_s));
+}
+
+// A write that hangs (a stalled network disk; here a pipe nobody reads where the temporary
+// file goes) holds up the writer's thread only: typing and the window's look at the form go
+// on, and the copy is written once the disk answers.
+TEST_F(RecoveryFlow, AHangingWriteNeverHoldsUpTyping)
+{
+    start();
+    commit(form->edtKtmc, u"甲"_s);
+    ASSERT_TRUE(copyHoldsTheForm());
+    const QByteArray pipe = QFile::encodeName(form->RecoveryCopyFile() + u".tmp"_s);
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    // Should a check fail below, the writer is let go before the window goes.
+    int reader = -1;
+    const auto release = qScopeGuard([&] {
+        if (reader < 0)
+            reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+        form->WriteRecoveryCopyNow();
+        ::close(reader);
+        ::unlink(pipe.constData());
+    });
+    commit(form->edtKtmc, u"乙"_s);
+    // Long enough for the writer to be stuck opening the pipe.
+    QTest::qWait(5 * kTimes.LongestMs);
+    for (int i = 0; i < 20; ++i) {
+        commit(form->meXmyjnr, u"研究"_s);
+        QTest::qWait(kTimes.PollMs);
+    }
+    EXPECT_EQ(form->meXmyjnr->toPlainText(), QString(20, u'x').replace(u'x', u"研究"_s));
+    // The copy on the disk is still the one from before the hang.
+    TRecoveryForm read;
+    QString error;
+    ASSERT_TRUE(ReadRecoveryCopy(form->RecoveryCopyFile(), &read, &error));
+    EXPECT_EQ(read.Values.Value(u"kyName"), u"甲"_s);
+
+    // The disk answers: the hung write ends (a pipe takes no flush: it fails, and says so),
+    // and the next one, once the pipe is gone, holds the form.
+    reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->lbRecoveryNote->isVisible(); }, 10000));
+    ::close(reader);
+    reader = -1;
+    ::unlink(pipe.constData());
+    commit(form->edtKtmc, u"丙"_s);
+    ASSERT_TRUE(copyHoldsTheForm());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->lbRecoveryNote->isVisible(); }, 5000));
 }
