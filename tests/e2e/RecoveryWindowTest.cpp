@@ -1,6 +1,7 @@
 // The recovery copy in the real program on a real display framed by openbox: Chinese typed
 // into the window, the process killed, the form offered and recovered at the next start;
 // SIGTERM and SIGHUP write the copy before the program ends as it did.
+#include "SessionManager.h"
 #include "WindowManager.h"
 #include "XServer.h"
 
@@ -72,13 +73,17 @@ protected:
         return found;
     }
 
-    void startQuelt(QProcess& quelt)
+    void startQuelt(QProcess& quelt, const QString& sessionManager = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"DISPLAY"_s, server.display());
         env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
         env.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
         env.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+        if (sessionManager.isEmpty())
+            env.remove(u"SESSION_MANAGER"_s);
+        else
+            env.insert(u"SESSION_MANAGER"_s, sessionManager);
         quelt.setProcessEnvironment(env);
         quelt.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         quelt.start(QStringLiteral(QUELT_BINARY), {});
@@ -314,3 +319,38 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalEnd, ::testing::Values(SIGTERM, SIGHUP),
                          [](const auto& info) {
                              return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGHUP");
                          });
+
+// The session ends (a logout): the session manager asks the program to save itself; the
+// copy is on the disk when the program says it is done, long before it would have been
+// due. Told to end, the program closes its window as before, which asks whether to save;
+// the session ending kills it there, and the copy is offered at the next start.
+TEST_F(RecoveryWindow, ALogoutWritesTheCopyBeforeTheProgramSaysItIsDone)
+{
+    SessionManager manager;
+    ASSERT_FALSE(manager.Address().isEmpty()) << "the session manager could not listen";
+    QProcess quelt;
+    startQuelt(quelt, manager.Address());
+    ASSERT_TRUE(manager.WaitForClient(std::chrono::seconds(30)))
+        << "the program did not join the session";
+    const qulonglong window = waitForWindow(u"Quelt"_s);
+    ASSERT_NE(window, 0u);
+    // Plain letters: typed at once, with no key mapped anew.
+    const QPoint at = clientOrigin(window) + kTitleField;
+    xdotool({u"mousemove"_s, QString::number(at.x()), QString::number(at.y())});
+    QThread::msleep(150);
+    xdotool({u"click"_s, u"1"_s});
+    QThread::msleep(300);
+    xdotool({u"type"_s, u"--delay"_s, u"20"_s, u"logout"_s});
+    ASSERT_TRUE(manager.SaveYourselfForLogout(std::chrono::seconds(10)))
+        << "the program never said it had saved itself";
+    EXPECT_TRUE(waitForCopy(u"logout"_s, 0)) << "no copy when the program said it was done";
+    manager.Die();
+    EXPECT_NE(waitForWindow(u"提问"_s), 0u) << "closing did not ask about the changed form";
+    kill(quelt);
+    EXPECT_TRUE(waitForCopy(u"logout"_s, 0)) << "the copy went with the program";
+
+    QProcess next;
+    startQuelt(next);
+    EXPECT_NE(waitForWindow(u"提问"_s), 0u) << "the copy was not offered at the next start";
+    kill(next);
+}
