@@ -22,8 +22,9 @@ public:
 
     // Looks at the form now: writes it when due, removes the copy when not changed.
     void Poll();
-    // The form as it is into the copy (or the copy removed), on the disk on return.
-    void WriteNow();
+    // The form as it is into the copy (or the copy removed), on the disk on return; false
+    // when that could not be done.
+    bool WriteNow();
     // Removes the copy, on the disk on return.
     void DropCopy();
     // The stored form moved: the copy goes, unless the form still differs from the new one.
@@ -45,5 +46,6 @@ private:
     bool FCopyAsked = false;       // a copy may be on the disk
     QElapsedTimer FSinceChange;    // since the form was last seen to change
     QElapsedTimer FSinceUnwritten; // since the first change not yet handed over
+    QElapsedTimer FSinceFailure;   // since the last write or removal that failed
     QDateTime FChangedAt;
 };

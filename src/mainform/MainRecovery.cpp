@@ -61,9 +61,11 @@ TFormRecovery::~TFormRecovery() = default;
 
 void TFormRecovery::Poll()
 {
+    // After a failure the disk is tried again, changed or not, but not at every look.
+    const bool resting = FSinceFailure.isValid() && FSinceFailure.elapsed() < FTimes.QuietMs;
     if (!FForm.FormChanged()) {
         FSeen.reset();
-        if (FCopyAsked)
+        if (FCopyAsked && !resting)
             drop();
         return;
     }
@@ -75,7 +77,7 @@ void TFormRecovery::Poll()
         if (!FSinceUnwritten.isValid())
             FSinceUnwritten.start();
     }
-    if (FHanded && *FHanded == *FSeen)
+    if ((FHanded && *FHanded == *FSeen) || resting)
         return;
     if (FSinceChange.elapsed() >= FTimes.QuietMs ||
         (FSinceUnwritten.isValid() && FSinceUnwritten.elapsed() >= FTimes.LongestMs))
@@ -100,7 +102,7 @@ void TFormRecovery::drop()
     FWriter.Drop();
 }
 
-void TFormRecovery::WriteNow()
+bool TFormRecovery::WriteNow()
 {
     if (FForm.FormChanged()) {
         FSeen = FForm.RecoveryForm();
@@ -110,7 +112,7 @@ void TFormRecovery::WriteNow()
     } else {
         drop();
     }
-    FWriter.Flush();
+    return FWriter.Flush();
 }
 
 void TFormRecovery::DropCopy()
@@ -130,12 +132,21 @@ void TFormRecovery::BaselineMoved()
 void TFormRecovery::reported(const TRecoveryWriter::Outcome& outcome)
 {
     QLabel* note = FForm.lbRecoveryNote;
-    if (!note)
-        return;
     if (outcome.Ok) {
-        note->hide();
+        FSinceFailure.invalidate();
+        if (note)
+            note->hide();
         return;
     }
+    // Tried again in a while, changed or not: a disk may have room again.
+    FSinceFailure.start();
+    if (outcome.Removal) {
+        FCopyAsked = true;
+    } else {
+        FHanded.reset();
+    }
+    if (!note)
+        return;
     // One quiet line, replaced by each failure and gone with the next write that works.
     note->setText(QStringLiteral("无法保存恢复副本，程序意外退出时未保存的内容将丢失；"
                                  "已输入的内容仍在窗口中，请及时保存。"));
@@ -178,8 +189,9 @@ void TfrmQuelt::OfferLeftCopies(const QString& folder)
         case Dialogs::Answer::Recover: {
             RestoreRecoveryForm(form);
             // Written as this window's own copy before the old one goes, so that a copy
-            // is on the disk all the while.
-            FRecovery->WriteNow();
+            // is on the disk all the while; one that cannot be written keeps the old.
+            if (!FRecovery->WriteNow())
+                return;
             QString why;
             if (!copy.Discard(&why))
                 Dialogs::message(

@@ -34,10 +34,11 @@ void TRecoveryWriter::Drop()
     FWake.notify_all();
 }
 
-void TRecoveryWriter::Flush()
+bool TRecoveryWriter::Flush()
 {
     std::unique_lock lock(FMutex);
     FDone.wait(lock, [this] { return !FPending && !FBusy; });
+    return FLastOk;
 }
 
 QString TRecoveryWriter::CopyFile() const
@@ -65,6 +66,7 @@ void TRecoveryWriter::run()
             outcome.Ok = !bytes.isEmpty() && FStore.Write(bytes, &outcome.Reason);
             outcome.Written = outcome.Ok;
         } else {
+            outcome.Removal = true;
             outcome.Ok = FStore.Remove(&outcome.Reason);
         }
         const QString copyFile = FStore.CopyFile();
@@ -73,6 +75,7 @@ void TRecoveryWriter::run()
 
         lock.lock();
         FCopyFile = copyFile;
+        FLastOk = outcome.Ok;
         FBusy = false;
         FDone.notify_all();
     }

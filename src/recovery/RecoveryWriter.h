@@ -22,6 +22,7 @@ public:
         bool Ok = true;
         QString Reason;       // why the copy could not be written or removed
         bool Written = false; // a copy is on the disk now
+        bool Removal = false; // the request was to remove the copy
     };
     using Report = std::function<void(const Outcome&)>;
 
@@ -32,8 +33,8 @@ public:
     void Keep(const TRecoveryForm& form);
     // Removes the copy.
     void Drop();
-    // Waits until the last request has been done.
-    void Flush();
+    // Waits until the last request has been done; whether it worked.
+    bool Flush();
     // The copy's path once the store is open, else empty (on any thread).
     QString CopyFile() const;
 
@@ -48,6 +49,7 @@ private:
     // The request waiting: a form to keep, or none for a removal.
     std::optional<std::optional<TRecoveryForm>> FPending;
     bool FBusy = false;
+    bool FLastOk = true;
     bool FStopping = false;
     QString FCopyFile;
     std::thread FThread;

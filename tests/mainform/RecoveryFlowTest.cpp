@@ -295,7 +295,7 @@ TEST_F(RecoveryFlow, ADamagedCopyIsNeverOfferedTheUserIsToldWhereItWasMoved)
 }
 
 // A folder that cannot be written: typing goes on, no box, one quiet note that goes with
-// the next write that works.
+// the next write that works, which is tried again by itself.
 TEST_F(RecoveryFlow, AnUnwritableFolderShowsOneQuietNoteUntilAWriteWorks)
 {
     {
@@ -313,8 +313,8 @@ TEST_F(RecoveryFlow, AnUnwritableFolderShowsOneQuietNoteUntilAWriteWorks)
     EXPECT_TRUE(dialogs.messages.empty()) << messageTexts().join(u'|').toStdString();
     EXPECT_EQ(form->edtKtmc->text(), u"甲乙"_s);
 
+    // Room again: the copy is written without waiting for the next change.
     ASSERT_TRUE(QFile::remove(data()));
-    commit(form->edtKtmc, u"丙"_s);
     ASSERT_TRUE(copyHoldsTheForm());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->lbRecoveryNote->isVisible(); }, 5000));
     struct stat st
