@@ -139,6 +139,14 @@ TEST_F(RecoveryFlow, TypedFormIsKeptAndRecoveredExactlyAfterTheWindowDies)
     EXPECT_FALSE(QFileInfo::exists(oldCopy));
     EXPECT_EQ(copies().size(), 1);
     EXPECT_TRUE(copyHoldsTheForm());
+
+    // Closing asks about it as about any change; 取消 keeps window and copy.
+    dialogs.messages.clear();
+    dialogs.answers.push_back(Dialogs::Answer::Cancel);
+    form->close();
+    EXPECT_EQ(messageTexts(), QStringList{u"是否保存对课题申报信息的修改？"_s});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(copies().size(), 1);
 }
 
 TEST_F(RecoveryFlow, DiscardDeletesTheCopyAndLaterAsksAgainAtTheNextStart)
