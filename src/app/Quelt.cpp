@@ -1,7 +1,9 @@
 // Program entry: one main window, one message loop.
+#include "ApplicantCheck.h"
 #include "app/SessionEnd.h"
 #include "application/ProgramFiles.h"
 #include "fonts/Fonts.h"
+#include "mainform/SaveCheck.h"
 #include "mainform/UnitMain.h"
 #include "platform/Translation.h"
 
@@ -93,6 +95,9 @@ int main(int argc, char* argv[])
     installChineseFontSubstitutions();
     installQtChineseTranslation();
 
+    const QString templateFile = TfrmQuelt::ProgramFiles().TemplateFile;
+    SetSaveCheck(
+        [templateFile](const QString& file) { return ApplicantFindings(file, templateFile); });
     TfrmQuelt frmQuelt;
     // The session ends, or the process is told to end: the form's copy is written first.
     OnTerminationSignals([&frmQuelt] { frmQuelt.WriteRecoveryCopyNow(); });

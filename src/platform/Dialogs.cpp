@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -73,6 +74,26 @@ QMessageBox::StandardButton toQt(Answer answer)
     return QMessageBox::NoButton;
 }
 
+// Gives the window that was active before a modal dialog its activation back once the
+// dialog has closed. A window manager does that by itself; without one (a bare X session, a
+// kiosk) the X focus falls to the root, the window stays inactive, and no focus change in
+// it is told to its widgets, so no exit rule would see the user leave a field.
+class ActivationReturn
+{
+public:
+    ActivationReturn() : FWindow(QApplication::activeWindow()) {}
+    ~ActivationReturn()
+    {
+        if (FWindow && FWindow->isVisible() && !FWindow->isActiveWindow())
+            FWindow->activateWindow();
+    }
+    ActivationReturn(const ActivationReturn&) = delete;
+    ActivationReturn& operator=(const ActivationReturn&) = delete;
+
+private:
+    QPointer<QWidget> FWindow;
+};
+
 // Buttons of the program's own texts; Escape and the window's close button answer Later.
 Answer recoverDiscardLater(QMessageBox& box, const Message& m)
 {
@@ -113,7 +134,10 @@ public:
         if (m.defaultButton)
             if (QAbstractButton* button = box.button(toQt(*m.defaultButton)))
                 box.setDefaultButton(static_cast<QPushButton*>(button));
-        box.exec();
+        {
+            const ActivationReturn back;
+            box.exec();
+        }
         switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Yes:
             return m.buttons == Buttons::ReplaceCancel ? Answer::Replace : Answer::Yes;
@@ -132,6 +156,7 @@ public:
 
     QString openFile(const FileRequest& r) override
     {
+        const ActivationReturn back;
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.caption, r.directory,
                                             r.filter);
     }
@@ -139,12 +164,24 @@ public:
     QString saveFile(const FileRequest& r) override
     {
         // No overwrite question: the program never asked before replacing a file.
+        const ActivationReturn back;
         return QFileDialog::getSaveFileName(QApplication::activeWindow(), r.caption,
                                             QDir(r.directory).filePath(r.fileName), r.filter,
                                             nullptr, QFileDialog::DontConfirmOverwrite);
     }
 
-    int exec(QDialog& dialog) override { return dialog.exec(); }
+    QString chooseFolder(const FileRequest& r) override
+    {
+        const ActivationReturn back;
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), r.caption,
+                                                 r.directory);
+    }
+
+    int exec(QDialog& dialog) override
+    {
+        const ActivationReturn back;
+        return dialog.exec();
+    }
 };
 
 QtBackend& realBackend()
@@ -183,6 +220,11 @@ QString saveFile(const FileRequest& request)
     return backend().saveFile(request);
 }
 
+QString chooseFolder(const FileRequest& request)
+{
+    return backend().chooseFolder(request);
+}
+
 int exec(QDialog& dialog)
 {
     return backend().exec(dialog);
@@ -210,6 +252,7 @@ int printPreview(QPrinter& printer, const PaintPages& paint)
         const int height = area.height() * 9 / 10;
         dialog.resize(std::min(area.width() * 9 / 10, height * 4 / 5), height);
     }
+    const ActivationReturn back;
     return dialog.exec();
 }
 

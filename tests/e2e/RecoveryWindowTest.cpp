@@ -35,9 +35,9 @@ const QPoint kUnitField = onSheet(143, 110, 282, 19);   // 申报单位
 const QPoint kLeaderField = onSheet(143, 219, 281, 19); // 课题负责人
 const QPoint kContentMemo = onSheet(141, 402, 706, 42); // 项目研究内容
 const QPoint kResultMemo = onSheet(141, 454, 706, 39);  // 提交成果
-const QPoint kAttachRow = QPoint(424, 580);             // the first attachment row
-const QPoint kAddRow = QPoint(818, 580);                // 添加
-const QPoint kSecondRow = QPoint(424, 606);
+const QPoint kAttachRow = onSheet(141, 505, 559, 22);   // the first attachment row
+const QPoint kAddRow = onSheet(849, 504, 73, 21);       // 添 加
+const QPoint kSecondRow = onSheet(141, 505 + 26, 559, 22);
 
 class RecoveryWindow : public ::testing::Test
 {
