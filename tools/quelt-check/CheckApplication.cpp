@@ -156,17 +156,10 @@ TFindings CheckValues(const TApplication& application, const TLimits& limits, co
         found.push_back(Found(field->title(), requiredText(*field)));
     }
 
-    static const std::vector<QString> keys = [] {
-        std::vector<QString> all;
-        for (const TField& field : Fields())
-            all.push_back(field.key());
-        return all;
-    }();
     std::optional<double> devotion;
     std::optional<double> applied;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const TField& field = Fields()[i];
-        const QString& key = keys[i];
+    for (const TField& field : Fields()) {
+        const QString key = field.key();
         const QString& value = application.Value(field);
         if (const qint32 limit = limits.value(key); limit > 0) {
             const qsizetype bytes = cp936::byteLength(value);
