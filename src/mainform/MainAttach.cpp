@@ -97,7 +97,7 @@ void TfrmQuelt::SetAttachFile(int row, const QString& path)
     TFlatEdit* edit = FAttachRows.Edit(row);
     if (!edit)
         throw EQueltError(QStringLiteral("找不到附件行 %1。").arg(row));
-    edit->setText(AttachCopyName(path));
+    edit->SetText(AttachCopyName(path));
     // The path goes to its row's position, whatever was chosen before: appended at the end,
     // a row's file could land in another row's place and be lost when that row is chosen.
     FAttachRows.SetPath(row, path);
@@ -107,7 +107,7 @@ void TfrmQuelt::RestoreAttachRows(const QString& applicationFile, const QString&
 {
     QStringList parts;
     SplitText(QStringLiteral(";"), value, parts);
-    edtAttach->setText(parts.first());
+    edtAttach->SetText(parts.first());
     // Each restored name gets its file in the loaded application's folder, at the position
     // of its row; rows from before the load keep their texts but no file. A name that is
     // not a bare file name is shown but never becomes a path. The first row may hold typed

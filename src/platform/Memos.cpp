@@ -12,6 +12,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,8 +45,20 @@ TCustomMemo::TCustomMemo(QWidget* parent) : QPlainTextEdit(parent)
     doc->setDocumentLayout(FLines);
     setDocument(doc);
     setTabChangesFocus(true);
-    connect(document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) { recountBlocks(position, added); });
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        recountBlocks(position, added);
+        if (FProgram || FMaxBytes == 0 || added <= 0 || ByteLength() <= FMaxBytes)
+            return;
+        // A change of the whole document counts its closing paragraph mark, no character.
+        QTextCursor range(document());
+        range.setPosition(position);
+        range.setPosition(std::min(position + added, document()->characterCount() - 1),
+                          QTextCursor::KeepAnchor);
+        QMetaObject::invokeMethod(
+            this,
+            [this, position, inserted = range.selectedText()] { fitArrival(position, inserted); },
+            Qt::QueuedConnection);
+    });
 }
 
 void TCustomMemo::recountBlocks(int position, int added)
@@ -88,7 +103,21 @@ void TCustomMemo::SetText(const QString& text)
 {
     QString plain = toDocumentBreaks(text);
     plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    FProgram = true;
     setPlainText(plain);
+    FProgram = false;
+}
+
+void TCustomMemo::fitArrival(int position, const QString& inserted)
+{
+    QTextCursor range(document());
+    range.setPosition(position);
+    range.setPosition(position + int(inserted.size()), QTextCursor::KeepAnchor);
+    // Changed again meanwhile: that change was looked at on its own.
+    if (range.selectedText() != inserted || ByteLength() <= FMaxBytes)
+        return;
+    const qsizetype rest = ByteLength() - cp936::byteLength(inserted);
+    range.insertText(bytelimit::fitInsertion(toDocumentBreaks(inserted), FMaxBytes - rest));
 }
 
 QStringList TCustomMemo::Lines() const
