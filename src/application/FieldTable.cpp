@@ -12,15 +12,16 @@ using K = TFieldKind;
 using C = TFieldCoding;
 
 // Field-map order. CheckOrder follows validation's own order (neither the tab order nor
-// the screen's), the two category lists last, as Save asks for them after the rest; LoadOrder puts
-// the category first, since choosing it refills the sub-categories, and the date after the texts;
-// SheetOrder reads the sheet left to right, top to bottom, the two category lists sharing the first
-// row.
+// the screen's), the two category lists last, as Save asks for them after the rest;
+// LoadOrder puts the category first, since choosing it refills the sub-categories, and the
+// date after the texts; SheetOrder reads the sheet left to right, top to bottom, the two
+// category lists sharing the first row. The sub-category's caption is for screen readers
+// only: on the screen the category's caption stands for both lists.
 constexpr std::array<TField, 25> kFields = {{
     {"kySort1", "cbKtlb1", u"课题类别 ：", u"课题类别", K::Coded, false, u"课题类别不能为空！", 20,
      0, C::Category, 0, "Label1"},
-    {"kySort2", "cbktlb2", u"课题类别 ：", u"课题子类别", K::Coded, false, u"课题类别不能为空！",
-     21, 1, C::SubCategory, 0, nullptr},
+    {"kySort2", "cbktlb2", u"课题子类别：", u"课题子类别", K::Coded, false, u"课题类别不能为空！",
+     21, 1, C::SubCategory, 0, "lbKtlb2"},
     {"Place", "CityName", u"地    区：", u"地区", K::Coded, false, u"地区不能为空！", 0, 2,
      C::Region, 4, "Label4"},
     {"itemLevel", "cbItemLevel", u"项目级别：", u"项目级别", K::Coded, false, nullptr, -1, 3,

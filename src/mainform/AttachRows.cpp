@@ -95,7 +95,10 @@ int TAttachRows::Add(QWidget* owner, const QString& text)
     edit->SetColorBorder(kSilver);
     edit->setVisible(true);
     edit->setObjectName(kEditPrefix + QString::number(row));
-    edit->setText(text);
+    edit->SetText(text);
+    // Rows as the user counts them: the field's own row is the first.
+    const QString rowName = QStringLiteral("附件 %1").arg(row + 1);
+    edit->setAccessibleName(rowName);
 
     button->setParent(FPanel);
     button->setGeometry(anchorButton->x(), anchorButton->y() + anchorButton->height() + 5,
@@ -103,6 +106,8 @@ int TAttachRows::Add(QWidget* owner, const QString& text)
     button->setText(anchorButton->text());
     button->setVisible(true);
     button->setObjectName(kButtonPrefix + QString::number(row));
+    button->setAccessibleName(anchorButton->accessibleName());
+    button->setAccessibleDescription(rowName);
 
     ++FNextRow;
     return row;

@@ -4,6 +4,7 @@
 
 #include "application/FieldTable.h"
 #include "base/Errors.h"
+#include "base/TextRules.h"
 
 #include "platform/Buttons.h"
 #include "platform/Combos.h"
@@ -352,6 +353,11 @@ void TfrmQuelt::CreateSheet()
     Label14 = makeFieldCaption(sheet, "Label14", 27, 466);
     Label20 = makeFieldCaption(sheet, "Label20", 26, 509);
 
+    // The sub-category list's own caption, for screen readers: no room on the screen, where
+    // the category's caption stands for both lists.
+    QLabel* subCategoryCaption = makeFieldCaption(sheet, "lbKtlb2", 142, 39);
+    subCategoryCaption->resize(0, 0);
+
     // --- captions of the middle band ---
     lbdwdzyb = makeFieldCaption(sheet, "lbdwdzyb", 463, 78);
     Label4 = makeFieldCaption(sheet, "Label4", 461, 112);
@@ -471,6 +477,22 @@ void TfrmQuelt::CreateSheet()
              edtFddbrdh, edtDwdz, edtDwdzyb, edtKtfzr,  edtZgbm,     edtZC,     edtZw,    edtZtr,
              edtSqjf,    edtDh,   edtEmail,  edtAttach, selfFina,    cellphone, meXmyjnr, meTjcg})
         BindSenderKeyDown(control);
+
+    // --- what a screen reader says: each field by its title, labelled by its caption ---
+    for (const TField& field : Fields()) {
+        QWidget* control = findChild<QWidget*>(field.control());
+        if (!control)
+            continue; // the field controls report it
+        control->setAccessibleName(field.title());
+        if (field.Required)
+            control->setAccessibleDescription(QStringLiteral("必填"));
+        // A list's name on Linux is its current item; the relation names it instead.
+        if (auto* label = field.Label ? findChild<QLabel*>(field.label()) : nullptr)
+            label->setBuddy(control);
+    }
+    for (TdxButton* button : {btnLl, dxButton1})
+        button->setAccessibleName(WithoutBlanks(button->text()));
+    btnLl->setAccessibleDescription(FieldOf(u"attach").title());
 
     new TWheelGate(dxDNScrollBox1);
     (new TSheetAlign(this))->alignAll();
