@@ -34,9 +34,9 @@ void BrowseAttachment(TfrmQuelt* form, TdxButton* sender)
     // Only a regular file can travel: a pipe or a device would hang or fill the save.
     plainfile::Reader file;
     if (!file.open(path, plainfile::Links::Follow)) {
-        Dialogs::message(
-            QStringLiteral("不能把“%1”作为附件（%2）。").arg(QuoteForMessage(path), file.reason()),
-            QStringLiteral("提示"), Dialogs::Icon::Warning);
+        Dialogs::message(QStringLiteral("不能把“%1”作为附件（%2）。")
+                             .arg(QuoteForMessage(path), file.errorText()),
+                         QStringLiteral("提示"), Dialogs::Icon::Warning);
         return;
     }
     form->SetAttachFile(form->AttachRows().RowOf(sender), path);
