@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -40,6 +41,8 @@ QMessageBox::StandardButtons standardButtons(Buttons buttons)
         return QMessageBox::Yes | QMessageBox::No;
     case Buttons::SaveDiscardCancel:
         return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+    case Buttons::ReplaceCancel:
+        return QMessageBox::Yes | QMessageBox::Cancel;
     case Buttons::Ok:
         break;
     }
@@ -52,6 +55,7 @@ QMessageBox::StandardButton toQt(Answer answer)
     case Answer::Ok:
         return QMessageBox::Ok;
     case Answer::Yes:
+    case Answer::Replace: // the Yes button, named 替换
         return QMessageBox::Yes;
     case Answer::No:
         return QMessageBox::No;
@@ -64,6 +68,26 @@ QMessageBox::StandardButton toQt(Answer answer)
     }
     return QMessageBox::NoButton;
 }
+
+// Gives the window that was active before a modal dialog its activation back once the
+// dialog has closed. A window manager does that by itself; without one (a bare X session, a
+// kiosk) the X focus falls to the root, the window stays inactive, and no focus change in
+// it is told to its widgets, so no exit rule would see the user leave a field.
+class ActivationReturn
+{
+public:
+    ActivationReturn() : FWindow(QApplication::activeWindow()) {}
+    ~ActivationReturn()
+    {
+        if (FWindow && FWindow->isVisible() && !FWindow->isActiveWindow())
+            FWindow->activateWindow();
+    }
+    ActivationReturn(const ActivationReturn&) = delete;
+    ActivationReturn& operator=(const ActivationReturn&) = delete;
+
+private:
+    QPointer<QWidget> FWindow;
+};
 
 class QtBackend final : public Backend
 {
@@ -80,14 +104,20 @@ public:
             box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
             box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
             box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+        } else if (m.buttons == Buttons::ReplaceCancel) {
+            box.button(QMessageBox::Yes)->setText(QStringLiteral("替换"));
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
         }
         if (m.defaultButton)
             if (QAbstractButton* button = box.button(toQt(*m.defaultButton)))
                 box.setDefaultButton(static_cast<QPushButton*>(button));
-        box.exec();
+        {
+            const ActivationReturn back;
+            box.exec();
+        }
         switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Yes:
-            return Answer::Yes;
+            return m.buttons == Buttons::ReplaceCancel ? Answer::Replace : Answer::Yes;
         case QMessageBox::No:
             return Answer::No;
         case QMessageBox::Ok:
@@ -103,6 +133,7 @@ public:
 
     QString openFile(const FileRequest& r) override
     {
+        const ActivationReturn back;
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.caption, r.directory,
                                             r.filter);
     }
@@ -110,12 +141,24 @@ public:
     QString saveFile(const FileRequest& r) override
     {
         // No overwrite question: the program never asked before replacing a file.
+        const ActivationReturn back;
         return QFileDialog::getSaveFileName(QApplication::activeWindow(), r.caption,
                                             QDir(r.directory).filePath(r.fileName), r.filter,
                                             nullptr, QFileDialog::DontConfirmOverwrite);
     }
 
-    int exec(QDialog& dialog) override { return dialog.exec(); }
+    QString chooseFolder(const FileRequest& r) override
+    {
+        const ActivationReturn back;
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), r.caption,
+                                                 r.directory);
+    }
+
+    int exec(QDialog& dialog) override
+    {
+        const ActivationReturn back;
+        return dialog.exec();
+    }
 };
 
 QtBackend& realBackend()
@@ -154,6 +197,11 @@ QString saveFile(const FileRequest& request)
     return backend().saveFile(request);
 }
 
+QString chooseFolder(const FileRequest& request)
+{
+    return backend().chooseFolder(request);
+}
+
 int exec(QDialog& dialog)
 {
     return backend().exec(dialog);
@@ -181,6 +229,7 @@ int printPreview(QPrinter& printer, const PaintPages& paint)
         const int height = area.height() * 9 / 10;
         dialog.resize(std::min(area.width() * 9 / 10, height * 4 / 5), height);
     }
+    const ActivationReturn back;
     return dialog.exec();
 }
 

@@ -10,8 +10,10 @@ class QLineEdit;
 // - characters XML cannot hold never arrive (TextArrival.h), whoever brings them;
 // - what the user adds passes the edit's character filter, if it has one, and is cut to
 //   the byte limit, however it comes: typed, pasted, dropped, an input method, or set
-//   through the accessibility interface (dictation, on-screen keyboards call setText).
-//   Only text the program sets through SetProgramText is let through whole.
+//   through the accessibility interface (dictation, on-screen keyboards call setText); a
+//   cut of more than one character (a paste or a drop: a key types one) is told in a note
+//   under the edit (FieldNotes.h). Only text the program sets through SetProgramText is
+//   let through whole.
 //
 // The edit must keep this validator: setValidator() on it would drop these rules.
 class TLineTextValidator final : public QValidator
@@ -27,6 +29,9 @@ public:
     int MaxBytes() const { return FMaxBytes; }
     // Which characters the user may add; nullptr: every one.
     void SetCharFilter(CharFilter filter) { FFilter = filter; }
+
+    // What of text the user brings would enter, the byte limit left aside.
+    QString Admitted(const QString& text) const;
 
     State validate(QString& input, int& pos) const override;
 

@@ -1,6 +1,7 @@
 #include "print/PaperForm.h"
 
 #include "application/Application.h"
+#include "base/SystemReason.h"
 #include "fonts/Fonts.h"
 
 #include <QFont>
@@ -12,6 +13,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -345,19 +347,29 @@ QPageLayout PaperFormPageLayout()
 int PaintPaperForm(QPagedPaintDevice& device, const TApplication& application,
                    const TPaperStamp& stamp)
 {
+    return PaintPaperForms(device, {{&application, stamp}});
+}
+
+int PaintPaperForms(QPagedPaintDevice& device,
+                    const std::vector<std::pair<const TApplication*, TPaperStamp>>& forms)
+{
     ensureChineseFonts();
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
-    const TPaperForm form(device, application, stamp);
-    for (int page = 0; page < form.PageCount(); ++page) {
-        if (page > 0 && !device.newPage()) {
-            painter.end();
-            return 0;
+    int pages = 0;
+    for (const auto& [application, stamp] : forms) {
+        const TPaperForm form(device, *application, stamp);
+        for (int page = 0; page < form.PageCount(); ++page) {
+            if (pages > 0 && !device.newPage()) {
+                painter.end();
+                return 0;
+            }
+            form.Paint(painter, page);
+            ++pages;
         }
-        form.Paint(painter, page);
     }
-    return painter.end() ? form.PageCount() : 0;
+    return painter.end() ? pages : 0;
 }
 
 bool WritePaperFormPdf(const QString& fileName, const TApplication& application,
@@ -370,7 +382,7 @@ bool WritePaperFormPdf(const QString& fileName, const TApplication& application,
     };
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+        return fail(FileErrorReason(file, errno));
     {
         QPdfWriter writer(&file);
         writer.setPageLayout(PaperFormPageLayout());
@@ -383,6 +395,6 @@ bool WritePaperFormPdf(const QString& fileName, const TApplication& application,
         }
     }
     if (!file.commit())
-        return fail(file.errorString());
+        return fail(FileErrorReason(file, errno));
     return true;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(CheckFileKeys, TwoQuotedKeysOfTheTableMakeAnApplication)
+TEST(CheckFileKeys, AKeyOfTheTableAsAValueOrAnElementMakesAnApplication)
 {
     struct Case
     {
@@ -21,8 +21,11 @@ TEST(CheckFileKeys, TwoQuotedKeysOfTheTableMakeAnApplication)
         {R"(<Application><Field key="kySort1"><Value>01</Value></Field><Field key="kySort2">)",
          true},
         {R"(<a><b k='Place'/><b k='attach'/></a>)", true},
-        {R"(<Field key="kyName"><Value>)", false},               // one key is any word
-        {R"(<place>kySort1 kyName declareDept</place>)", false}, // not as values
+        {R"(<Field key="kyName"><Value>)", true},
+        {R"(<?xml version="1.0"?><kyName>)", true},
+        {R"(<x><attach/></x>)", true},
+        {R"(<kyNameX>)", false},
+        {R"(<place>kySort1 kyName declareDept</place>)", false}, // words in a text
         {R"(<project name="kyNames" other="kySort12"/>)", false},
         {"", false},
     };
@@ -33,7 +36,7 @@ TEST(CheckFileKeys, TwoQuotedKeysOfTheTableMakeAnApplication)
 // The keys are the table's: a key renamed there is recognised, the old name no longer.
 TEST(CheckFileKeys, TheKeysAreTheTables)
 {
-    const QByteArray head = R"(<Field key="kyTitle"/><Field key="declareDept"/>)";
+    const QByteArray head = R"(<Field key="kyTitle"/>)";
     EXPECT_FALSE(NamesFormKeys(head));
     std::vector<TField> table(BuiltInFields().begin(), BuiltInFields().end());
     for (TField& field : table)
@@ -41,7 +44,7 @@ TEST(CheckFileKeys, TheKeysAreTheTables)
             field.Key = "kyTitle";
     const TFieldTableSwap swap(table);
     EXPECT_TRUE(NamesFormKeys(head));
-    EXPECT_FALSE(NamesFormKeys(R"(<Field key="kyName"/><Field key="declareDept"/>)"));
+    EXPECT_FALSE(NamesFormKeys(R"(<Field key="kyName"/>)"));
 }
 
 } // namespace

@@ -68,15 +68,15 @@ protected:
                       "<MaxLength>" + QByteArray::number(limit) + "</MaxLength>\n  ");
     }
 
-    // Saves the filled form as out.xml and reads back what was written.
-    std::unique_ptr<TOperateXML> saveForm()
+    // Saves the filled form as name and reads back what was written.
+    std::unique_ptr<TOperateXML> saveForm(const QString& name = QStringLiteral("out.xml"))
     {
-        save(app(QStringLiteral("out.xml")));
+        save(app(name));
         EXPECT_EQ(messageTexts().size(), 1);
         EXPECT_TRUE(messageTexts().value(0).startsWith(QStringLiteral("保存成功")))
             << messageTexts().join(u'|').toStdString();
         auto saved = std::make_unique<TOperateXML>();
-        EXPECT_TRUE(saved->LoadFromFile(SaveTargetFor(app(QStringLiteral("out.xml"))).FileName))
+        EXPECT_TRUE(saved->LoadFromFile(SaveTargetFor(app(name)).FileName))
             << saved->ErrorText().toStdString();
         return saved;
     }
@@ -197,7 +197,8 @@ TEST_F(TableSource, APlantedLimitFlagIsKeptByTheWindowAndTheCheck)
         form->cellphone->setFocus();
         QTest::keyClicks(form->cellphone, number);
         EXPECT_EQ(form->cellphone->Text(), limited ? number.left(11) : number);
-        const auto saved = saveForm();
+        const auto saved =
+            saveForm(limited ? QStringLiteral("limited.xml") : QStringLiteral("free.xml"));
         saved->SetValue(QStringLiteral("cellphone"), number);
         const QStringList found = officeFindings(*saved);
         EXPECT_EQ(found, limited

@@ -12,7 +12,7 @@ TChecked CheckFile(const TCandidate& candidate, const TFolder& folder,
                    const TCheckSettings& settings);
 
 // Whether the first bytes of a file that does not load name the form's keys, so that it is
-// taken for a damaged application rather than some other document: two keys of the field
-// table or more, each as a quoted value (key="kyName"). One alone could be a word any XML
-// uses ("Place", "attach").
+// taken for a damaged application rather than some other document: a key of the field
+// table as a quoted value (key="kyName") or as an element's name (<kyName>), not as a
+// word in a text.
 bool NamesFormKeys(const QByteArray& head);
