@@ -131,6 +131,8 @@ int TAttachRows::Add(QWidget* owner, const QString& text)
     remove->setText(removeAbove ? removeAbove->text() : QString());
     remove->setVisible(true);
     remove->setObjectName(kRemovePrefix + QString::number(row));
+    remove->setAccessibleName(removeAbove ? removeAbove->accessibleName() : QString());
+    remove->setAccessibleDescription(rowName);
 
     ++FNextRow;
     return row;

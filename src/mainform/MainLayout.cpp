@@ -501,9 +501,14 @@ void TfrmQuelt::CreateSheet()
         if (auto* label = field.Label ? findChild<QLabel*>(field.label()) : nullptr)
             label->setBuddy(control);
     }
-    for (TdxButton* button : {btnLl, dxButton1})
+    for (TdxButton* button : {btnLl, btnAttachDel, dxButton1})
         button->setAccessibleName(WithoutBlanks(button->text()));
-    btnLl->setAccessibleDescription(FieldOf(u"attach").title());
+    for (TdxButton* button : {btnLl, btnAttachDel})
+        button->setAccessibleDescription(FieldOf(u"attach").title());
+    // A memo's count is read as what it says, described by the memo it counts.
+    for (QLabel* count : {lbXmyjnrCount, lbTjcgCount})
+        count->setAccessibleDescription(
+            (count == lbXmyjnrCount ? meXmyjnr : meTjcg)->accessibleName());
 
     new TWheelGate(dxDNScrollBox1);
     (new TSheetAlign(this))->alignAll();

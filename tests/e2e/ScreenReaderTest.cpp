@@ -136,7 +136,8 @@ TEST_F(ScreenReader, FindsEveryFieldOfTheSheetByItsName)
     for (const TNode& node : nodes)
         if (node.Role == u"push button")
             buttons << node.Name;
-    for (const char16_t* name : {u"清空", u"加载", u"保存", u"打印", u"退出", u"浏览", u"添加"})
+    for (const char16_t* name :
+         {u"清空", u"加载", u"保存", u"打印", u"退出", u"浏览", u"删除", u"添加"})
         EXPECT_TRUE(buttons.contains(QString::fromUtf16(name)))
             << QString::fromUtf16(name).toStdString() << " among "
             << buttons.join(u',').toStdString();

@@ -6,6 +6,7 @@
 #include "application/FieldTable.h"
 #include "platform/Buttons.h"
 #include "platform/Combos.h"
+#include "platform/FieldNotes.h"
 #include "platform/FlatEdit.h"
 
 #include <QAccessible>
@@ -69,9 +70,9 @@ TEST_F(AccessibleNames, EveryFieldIsNamedByItsTitleAndLabelledByItsCaption)
 TEST_F(AccessibleNames, ButtonsAreNamedByTheirCaptionsWithoutBlanks)
 {
     const std::pair<QWidget*, const char16_t*> buttons[] = {
-        {form->btnCut, u"清空"},    {form->tbnLoad, u"加载"},  {form->tbnSave, u"保存"},
-        {form->tbnPrint, u"打印"},  {form->tbnClose, u"退出"}, {form->btnLl, u"浏览"},
-        {form->dxButton1, u"添加"},
+        {form->btnCut, u"清空"},    {form->tbnLoad, u"加载"},      {form->tbnSave, u"保存"},
+        {form->tbnPrint, u"打印"},  {form->tbnClose, u"退出"},     {form->btnLl, u"浏览"},
+        {form->dxButton1, u"添加"}, {form->btnAttachDel, u"删除"},
     };
     for (const auto& [button, name] : buttons) {
         SCOPED_TRACE(button->objectName().toStdString());
@@ -95,8 +96,28 @@ TEST_F(AccessibleNames, AttachmentRowsAreNumbered)
         EXPECT_EQ(of(edit)->text(QAccessible::Name), name);
         EXPECT_EQ(of(button)->text(QAccessible::Name), QStringLiteral("浏览"));
         EXPECT_EQ(of(button)->text(QAccessible::Description), name);
+        TdxButton* remove = form->AttachRows().RemoveButton(row);
+        ASSERT_NE(remove, nullptr);
+        EXPECT_EQ(of(remove)->text(QAccessible::Name), QStringLiteral("删除"));
+        EXPECT_EQ(of(remove)->text(QAccessible::Description), name);
     }
     EXPECT_EQ(of(form->edtAttach)->text(QAccessible::Name), QStringLiteral("附件"));
+}
+
+// A memo's count says how much is typed, and which memo it counts.
+TEST_F(AccessibleNames, MemoCountsAreReadWithTheirMemo)
+{
+    const std::pair<QLabel*, const char16_t*> counts[] = {
+        {form->lbXmyjnrCount, u"项目研究内容"},
+        {form->lbTjcgCount, u"提交成果"},
+    };
+    for (const auto& [count, memo] : counts) {
+        SCOPED_TRACE(count->objectName().toStdString());
+        EXPECT_EQ(of(count)->text(QAccessible::Name), count->text());
+        EXPECT_TRUE(count->text().contains(QStringLiteral("已输入")))
+            << count->text().toStdString();
+        EXPECT_EQ(of(count)->text(QAccessible::Description), QString::fromUtf16(memo));
+    }
 }
 
 } // namespace
