@@ -48,7 +48,7 @@ TCustomMemo::TCustomMemo(QWidget* parent) : QPlainTextEdit(parent)
     setTabChangesFocus(true);
     connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
         recountBlocks(position, added);
-        if (FProgram || FMaxBytes == 0 || added <= 0 || ByteLength() <= FMaxBytes)
+        if (FProgram || FMaxBytes == 0 || added <= 0 || ByteLength() <= ceiling())
             return;
         // A change of the whole document counts its closing paragraph mark, no character.
         QTextCursor range(document());
@@ -119,6 +119,7 @@ void TCustomMemo::SetText(const QString& text)
     FProgram = true;
     setPlainText(plain);
     FProgram = false;
+    FProgramBytes = ByteLength();
 }
 
 void TCustomMemo::fitArrival(int position, const QString& inserted)
@@ -127,10 +128,15 @@ void TCustomMemo::fitArrival(int position, const QString& inserted)
     range.setPosition(position);
     range.setPosition(position + int(inserted.size()), QTextCursor::KeepAnchor);
     // Changed again meanwhile: that change was looked at on its own.
-    if (range.selectedText() != inserted || ByteLength() <= FMaxBytes)
+    if (range.selectedText() != inserted || ByteLength() <= ceiling())
         return;
     const qsizetype rest = ByteLength() - cp936::byteLength(inserted);
-    range.insertText(bytelimit::fitInsertion(toDocumentBreaks(inserted), FMaxBytes - rest));
+    range.insertText(bytelimit::fitInsertion(toDocumentBreaks(inserted), ceiling() - rest));
+}
+
+qsizetype TCustomMemo::ceiling() const
+{
+    return std::max<qsizetype>(FMaxBytes, FProgramBytes);
 }
 
 QStringList TCustomMemo::Lines() const

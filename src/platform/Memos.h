@@ -59,9 +59,13 @@ private:
     // Text that came past the limit another way (the accessibility interface edits the
     // document itself) is cut once that change is over.
     void fitArrival(int position, const QString& inserted);
+    // What such a cut keeps the text to: the limit, or the program's longer text, so that an
+    // undo puts back what the program set.
+    qsizetype ceiling() const;
 
     int FMaxBytes = 0;
-    bool FProgram = false; // SetText is setting the text
+    bool FProgram = false;       // SetText is setting the text
+    qsizetype FProgramBytes = 0; // bytes of the text SetText last set
     TFixedLineLayout* FLines = nullptr;
 };
 

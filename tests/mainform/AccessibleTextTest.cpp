@@ -111,6 +111,15 @@ TEST_F(AccessibleText, TheProgramsTextStaysWhole)
     form->meTjcg->SetText(long2100);
     QCoreApplication::processEvents();
     EXPECT_EQ(form->meTjcg->Text(), long2100);
+    // Undoing a deletion puts back what was there, past the limit as it was.
+    form->meTjcg->setFocus();
+    form->meTjcg->moveCursor(QTextCursor::End);
+    QTest::keyClick(form->meTjcg, Qt::Key_Backspace);
+    QTest::keyClick(form->meTjcg, Qt::Key_Backspace);
+    ASSERT_EQ(form->meTjcg->Text(), long2100.chopped(2));
+    form->meTjcg->undo(); // as the context menu's Undo does
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->meTjcg->Text(), long2100);
 }
 
 } // namespace
