@@ -21,16 +21,6 @@ namespace {
 
 const QString kFileField = QStringLiteral("文件");
 
-// Keys no other XML is likely to hold: a file that names one of them but does not load is
-// a damaged application, not some other document.
-bool mentionsFormKeys(const QByteArray& head)
-{
-    for (const char* key : {"kySort1", "kyName", "declareDept", "applyOutlay", "itemInvContent"})
-        if (head.contains(key))
-            return true;
-    return false;
-}
-
 // The first bytes of a file, enough to tell what it is; false with the reason when it cannot
 // be opened.
 bool readHead(const QByteArray& path, QByteArray* head, QString* error)
@@ -93,7 +83,7 @@ public:
                 if (!readHead(folder.DiskPathOf(entry), &source.bytes, &error))
                     return unread(std::move(result), error);
             }
-            if (!anyKey && !mentionsFormKeys(source.bytes))
+            if (!anyKey && !NamesFormKeys(source.bytes))
                 return result; // some other XML, or not XML at all
             QString error = document.ErrorText();
             error.replace(source.fileName, JoinPath(folder.Display, result.File));
@@ -247,4 +237,25 @@ TChecked CheckFile(const TCandidate& candidate, const TFolder& folder,
                    const TCheckSettings& settings)
 {
     return Checker(settings).check(candidate, folder);
+}
+
+bool NamesFormKeys(const QByteArray& head)
+{
+    for (const TField& field : Fields()) {
+        const QByteArray key(field.Key);
+        if (head.contains('"' + key + '"') || head.contains('\'' + key + '\''))
+            return true;
+        // An element of that name: "<kyName>", "<kyName/>", "<kyName attr=...".
+        for (qsizetype at = head.indexOf('<' + key); at >= 0;
+             at = head.indexOf('<' + key, at + 1)) {
+            const qsizetype after = at + 1 + key.size();
+            if (after >= head.size())
+                break;
+            const char next = head[after];
+            if (next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' ||
+                next == '\n')
+                return true;
+        }
+    }
+    return false;
 }
