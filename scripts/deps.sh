@@ -15,6 +15,7 @@ packages=(
   xvfb xauth
   openbox xdotool x11-utils libxml2-utils
   dpkg-dev file lintian desktop-file-utils appstream
+  shared-mime-info xdg-utils libglib2.0-bin dbus
   python3 python3-openpyxl
   "$@"
 )

@@ -57,6 +57,7 @@ bool TfrmQuelt::AddAttachRow(const QString& text)
         TFlatEdit* edit = FAttachRows.Edit(row);
         TdxButton* button = FAttachRows.Button(row);
         connect(button, &QPushButton::clicked, this, [this, button] { btnLlClick(button); });
+        WatchForChanges(edit);
 
         // The new row comes after the rows before it (or the last field of the sheet) and
         // before cellphone.
@@ -101,6 +102,7 @@ void TfrmQuelt::SetAttachFile(int row, const QString& path)
     // The path goes to its row's position, whatever was chosen before: appended at the end,
     // a row's file could land in another row's place and be lost when that row is chosen.
     FAttachRows.SetPath(row, path);
+    ScheduleModifiedMark(); // a file of the same name from elsewhere changes no text
 }
 
 void TfrmQuelt::RestoreAttachRows(const QString& applicationFile, const QString& value)

@@ -119,6 +119,7 @@ TfrmQuelt::TfrmQuelt(QWidget* parent) : TBaseForm(parent)
     BindInputRules();
     BindAttachRows();
     BindWindowScrolling();
+    WatchAllForChanges();
     // The create handler runs once every control exists, before the first show.
     FormCreate();
 }

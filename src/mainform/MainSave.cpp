@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QUrl>
 
 #include <cerrno>
 
@@ -251,9 +252,16 @@ void TfrmQuelt::SaveInfo()
         if (notSaved.isEmpty())
             RememberStoredForm(target.FileName);
         if (notSaved.isEmpty() && listError.isEmpty()) {
-            Dialogs::message(QStringLiteral("保存成功，请检查文件 ：\n\r  ") +
-                                 quoted(target.FileName),
-                             kCaption, Dialogs::Icon::Information);
+            Dialogs::Message done;
+            done.text = QStringLiteral("保存成功，请检查文件 ：\n\r  ") + quoted(target.FileName);
+            done.caption = kCaption;
+            done.icon = Dialogs::Icon::Information;
+            done.actionButton = QStringLiteral("打开所在文件夹");
+            if (Dialogs::message(done) == Dialogs::Answer::Action &&
+                !Dialogs::openUrl(QUrl::fromLocalFile(target.Folder)))
+                warn(QStringLiteral("课题申报信息已保存，但未能打开文件夹 ：\n  %1\n"
+                                    "（桌面没有可打开文件夹的程序）")
+                         .arg(quoted(target.Folder)));
             return;
         }
         QString text = QStringLiteral("课题申报信息已保存到文件 ：\n  ") + quoted(target.FileName);

@@ -38,6 +38,7 @@ void TfrmQuelt::RememberStoredForm(const QString& fileName)
     FStored.AttachFiles = FAttachRows.Paths();
     FStored.FileName = fileName;
     FStored.SavedAt = fileName.isEmpty() ? QDateTime() : QFileInfo(fileName).lastModified();
+    ShowFileInTitle(fileName);
 }
 
 bool TfrmQuelt::IsDraft() const

@@ -126,6 +126,10 @@ public:
     // --- save and load (MainSave.cpp, MainLoad.cpp) ---
     void SaveInfo();
     void LoadInfo();
+    // Opens an application file named outside the chooser (the command line, a file
+    // manager) as Load opens one chosen there, without its closing message; the file joins
+    // the saved-file list. A file that does not load is said and leaves the form as it was.
+    void OpenFile(const QString& fileName);
 
     // --- the form's values (MainValues.cpp) ---
     // Every field as its control holds it, coded fields encoded as Save stores them, the
@@ -133,6 +137,12 @@ public:
     TApplication FormValues() const;
     // The form differs from the file last saved or loaded, or there is none.
     bool IsDraft() const;
+
+    // --- the window's title (MainTitle.cpp) ---
+    // "<file name>[*] - Quelt" for a file, "Quelt" alone for a new form; the marker shows
+    // while the form differs from the file, updated soon after each change.
+    void ShowFileInTitle(const QString& fileName);
+    void ScheduleModifiedMark();
 
     // --- resize (MainResize.cpp) ---
     void FormResize();
@@ -305,6 +315,11 @@ private:
     // Folder of the application last loaded: its files are read without following links.
     QString FLoadedFolder;
 
+    bool FModifiedMarkPending = false;
+    // Every change of control's text, selection or date updates the modified marker.
+    void WatchForChanges(QWidget* control);
+    void WatchAllForChanges();
+
     bool FOpeningSizeApplied = false;
     int FLaidOutWidth = -1; // the outer width FormResize last placed the sheet for
     void ApplyOpeningFrame();
@@ -333,4 +348,7 @@ private:
     // row, each further one in a row of its own, each row's path the file of that name
     // beside the application file.
     void RestoreAttachRows(const QString& applicationFile, const QString& value);
+    // Loads path into the form; chosenLine is its line of the list, empty for a file from
+    // outside it (which then joins the list). False: not loaded, the user told why.
+    bool LoadFile(const QString& path, const QByteArray& chosenLine);
 };

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -9,6 +10,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -46,6 +48,19 @@ QMessageBox::StandardButtons standardButtons(Buttons buttons)
     return QMessageBox::Ok;
 }
 
+QMessageBox::StandardButton firstButton(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::YesNo:
+        return QMessageBox::Yes;
+    case Buttons::SaveDiscardCancel:
+        return QMessageBox::Save;
+    case Buttons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
 QMessageBox::StandardButton toQt(Answer answer)
 {
     switch (answer) {
@@ -61,6 +76,8 @@ QMessageBox::StandardButton toQt(Answer answer)
         return QMessageBox::Save;
     case Answer::Discard:
         return QMessageBox::Discard;
+    case Answer::Action:
+        break;
     }
     return QMessageBox::NoButton;
 }
@@ -78,10 +95,24 @@ public:
             box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
             box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
         }
-        if (m.defaultButton)
-            if (QAbstractButton* button = box.button(toQt(*m.defaultButton)))
+        QPushButton* action = m.actionButton.isEmpty()
+                                  ? nullptr
+                                  : box.addButton(m.actionButton, QMessageBox::ActionRole);
+        if (m.defaultButton) {
+            if (*m.defaultButton == Answer::Action && action)
+                box.setDefaultButton(action);
+            else if (QAbstractButton* button = box.button(toQt(*m.defaultButton)))
                 box.setDefaultButton(static_cast<QPushButton*>(button));
+        } else if (action) {
+            // Enter still presses the first standard button, not the one added last.
+            box.setDefaultButton(firstButton(m.buttons));
+        }
+        // Escape answers as it did without the action: OK when that is the only one.
+        if (action && m.buttons == Buttons::Ok)
+            box.setEscapeButton(QMessageBox::Ok);
         box.exec();
+        if (action && box.clickedButton() == action)
+            return Answer::Action;
         switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Yes:
             return Answer::Yes;
@@ -113,6 +144,8 @@ public:
     }
 
     int exec(QDialog& dialog) override { return dialog.exec(); }
+
+    bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 };
 
 QtBackend& realBackend()
@@ -138,7 +171,12 @@ void setBackend(Backend* replacement)
 Answer message(const QString& text, const QString& caption, Icon icon, Buttons buttons,
                std::optional<Answer> defaultButton)
 {
-    return backend().message(Message{text, caption, icon, buttons, defaultButton});
+    return backend().message(Message{text, caption, icon, buttons, defaultButton, QString()});
+}
+
+Answer message(const Message& message)
+{
+    return backend().message(message);
 }
 
 QString openFile(const FileRequest& request)
@@ -154,6 +192,11 @@ QString saveFile(const FileRequest& request)
 int exec(QDialog& dialog)
 {
     return backend().exec(dialog);
+}
+
+bool openUrl(const QUrl& url)
+{
+    return backend().openUrl(url);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 class QDialog;
 class QPrinter;
+class QUrl;
 class QWidget;
 
 // Every message box, file dialog and modal dialog of the program goes through here,
@@ -16,7 +17,8 @@ namespace Dialogs {
 enum class Icon { None, Information, Warning, Question, Critical };
 // SaveDiscardCancel reads 保存 / 不保存 / 取消.
 enum class Buttons { Ok, YesNo, SaveDiscardCancel };
-enum class Answer { Ok, Yes, No, Cancel, Save, Discard };
+// Action: the message's action button.
+enum class Answer { Ok, Yes, No, Cancel, Save, Discard, Action };
 
 struct Message
 {
@@ -26,6 +28,9 @@ struct Message
     Buttons buttons = Buttons::Ok;
     // The button Enter presses; none given: the first.
     std::optional<Answer> defaultButton;
+    // A further button beside the others, read this way (empty: none); it closes the
+    // message with Answer::Action, and what it does is the caller's.
+    QString actionButton;
 };
 
 struct FileRequest
@@ -46,6 +51,8 @@ public:
     virtual QString saveFile(const FileRequest& request) = 0;
     // Runs a modal dialog and gives its result code (QDialog::DialogCode or a done() value).
     virtual int exec(QDialog& dialog) = 0;
+    // Hands url to the desktop (a folder: the file manager). False: nothing took it.
+    virtual bool openUrl(const QUrl& url) = 0;
 };
 
 // The backend in use; the real one shows Qt's dialogs.
@@ -56,9 +63,11 @@ void setBackend(Backend* replacement);
 // Shorthands used by the forms.
 Answer message(const QString& text, const QString& caption, Icon icon,
                Buttons buttons = Buttons::Ok, std::optional<Answer> defaultButton = {});
+Answer message(const Message& message);
 QString openFile(const FileRequest& request);
 QString saveFile(const FileRequest& request);
 int exec(QDialog& dialog);
+bool openUrl(const QUrl& url);
 
 // --- print preview ---
 // Draws the pages on the printer it is given: the preview's, then the one the user prints on.
