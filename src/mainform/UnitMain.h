@@ -57,6 +57,11 @@ public:
     void tbnLoadClick();
     void tbnSaveClick();
     void tbnPrintClick(); // MainPrint.cpp
+    // The print job's name: the application file's without ".xml", or for a new form the
+    // name Save proposes. Printing to a file proposes that name with ".pdf" beside the
+    // application file (a new form: in the folder Save proposes).
+    QString PrintJobName() const;
+    QString PrintFileProposal() const;
     // Whether the form differs from what was last stored: the form at start-up, after the
     // last Load or after the last successful Save. Closing asks to save a changed form.
     bool FormChanged() const;

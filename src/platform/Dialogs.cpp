@@ -5,11 +5,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolBar>
 #include <QUrl>
 
 #include <algorithm>
@@ -209,17 +212,68 @@ PreviewHandler& previewHandler()
 
 } // namespace
 
-int printPreview(QPrinter& printer, const PaintPages& paint)
+QSize printPreviewSize(const QRect& area, qreal logicalDpi, const QSizeF& pagePoints,
+                       const QSize& toolbarHint)
+{
+    // Room around the page for the view's margins, its scroll bars and the frame.
+    constexpr int kAround = 48;
+    const QSize page = (pagePoints * logicalDpi / 72.0).toSize();
+    const QSize wanted(std::max(toolbarHint.width() + kAround / 2, page.width() + kAround),
+                       page.height() + toolbarHint.height() + kAround);
+    if (wanted.width() > area.width() || wanted.height() > area.height())
+        return QSize();
+    return wanted;
+}
+
+namespace {
+
+// Puts pdfFile into the print dialog's file name once the dialog shows: Qt proposes the
+// document's name in the home (or working) folder, and a file name on the printer itself
+// would turn the preview's print button into a PDF export.
+class PdfProposal final : public QObject
+{
+public:
+    PdfProposal(QWidget* preview, const QString& pdfFile) : QObject(preview), FFile(pdfFile)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PdfProposal() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QPrintDialog*>(watched))
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+                    name->setText(FFile);
+        return false;
+    }
+
+private:
+    QString FFile;
+};
+
+} // namespace
+
+int printPreview(QPrinter& printer, const PaintPages& paint, const QString& pdfFile)
 {
     if (const PreviewHandler& handler = previewHandler())
         return handler(printer, paint);
     QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
-    // Tall enough to read a page at once; Qt's default shows it at a third of its size.
+    if (!pdfFile.isEmpty())
+        new PdfProposal(&dialog, QDir::toNativeSeparators(pdfFile));
+    // Qt's default size shows a page at a third of its size and hides the print button
+    // behind the toolbar's "»".
     if (const QScreen* screen = dialog.screen()) {
-        const QRect area = screen->availableGeometry();
-        const int height = area.height() * 9 / 10;
-        dialog.resize(std::min(area.width() * 9 / 10, height * 4 / 5), height);
+        const QToolBar* bar = dialog.findChild<QToolBar*>();
+        const QSize size = printPreviewSize(
+            screen->availableGeometry(), screen->logicalDotsPerInch(),
+            printer.pageLayout().fullRectPoints().size(), bar ? bar->sizeHint() : QSize());
+        if (size.isEmpty())
+            dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+        else
+            dialog.resize(size);
     }
     return dialog.exec();
 }

@@ -7,6 +7,9 @@
 
 class QDialog;
 class QPrinter;
+class QRect;
+class QSize;
+class QSizeF;
 class QUrl;
 class QWidget;
 
@@ -73,8 +76,15 @@ bool openUrl(const QUrl& url);
 // Draws the pages on the printer it is given: the preview's, then the one the user prints on.
 using PaintPages = std::function<void(QPrinter*)>;
 // Shows Qt's print preview of paint's pages on printer, from which the user prints them or
-// saves them as a PDF file. Gives the dialog's result code.
-int printPreview(QPrinter& printer, const PaintPages& paint);
+// saves them as a PDF file; printing to a file proposes pdfFile (empty: Qt's proposal, the
+// document's name in the home folder). The preview opens large enough to show its whole
+// toolbar and the page at 100 %, maximised where the screen is smaller. Gives the dialog's
+// result code.
+int printPreview(QPrinter& printer, const PaintPages& paint, const QString& pdfFile = QString());
+// The preview's opening size on a screen of area: the page (pagePoints) at 100 % under its
+// toolbar (toolbarHint), and never narrower than the toolbar. Empty: maximise.
+QSize printPreviewSize(const QRect& area, qreal logicalDpi, const QSizeF& pagePoints,
+                       const QSize& toolbarHint);
 // Who answers printPreview in place of the real dialog (tests); an empty one restores it.
 using PreviewHandler = std::function<int(QPrinter& printer, const PaintPages& paint)>;
 void setPreviewHandler(PreviewHandler handler);
