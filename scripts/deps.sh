@@ -9,7 +9,7 @@ packages=(
   libpugixml-dev
   libzip-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libxml2-dev
-  fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
+  fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-liberation
   qt6-translations-l10n
   poppler-utils
   xvfb xauth
