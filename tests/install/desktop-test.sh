@@ -4,7 +4,8 @@
 # the type by the root element and names Quelt for it; a double-click (gio open, as the
 # file managers of GTK desktops do) opens the file in a window titled after it; a second
 # file opened meanwhile gets a window of its own and the first keeps its work; the folder
-# button of the success message hands the folder to the file manager.
+# button of the success message hands the folder to the file manager; the chooser opens
+# the row under Enter.
 # Usage: desktop-test.sh BUILD_DIR
 set -euo pipefail
 # A session bus of the test's own, which ends with it (GLib would start one that outlives it).
@@ -108,6 +109,20 @@ asked=${asked#file://}
 [ "$("$root/usr/bin/quelt-dump" "$saved" --get kyName | cut -f1)" = 12X ] || fail "the first window's typing was not saved"
 grep -qxF "$saved"$'\r' "$list" || fail "the first file left the list"
 wait_window '12\(12\)\.xml - Quelt' >/dev/null || fail "the title still marks a change after the save"
+echo "== the chooser: the rows' details, Enter opens the row"
+click_load "$first"
+chooser=$(wait_window 文件加载) || fail "no chooser"
+wait_active "$chooser" || fail "the chooser is not active"
+sleep 0.5
+[ -n "${QUELT_SHOT:-}" ] && import -window root "$QUELT_SHOT"
+click_in "$chooser" 60 84
+keys Return
+wait_gone 文件加载 || fail "Enter did not open the row"
+wait_window 提示 >/dev/null || fail "no message after the load"
+keys Return
+wait_gone 提示 || fail "the load's message did not close"
+wait_window '12\(12\)\.xml - Quelt' >/dev/null || fail "the loaded file is not in the title"
+
 # Started by gio, not by this shell: its end is watched, not waited for.
 click_exit "$first"
 for i in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
