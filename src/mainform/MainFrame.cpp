@@ -115,6 +115,7 @@ TfrmQuelt::TfrmQuelt(QWidget* parent) : TBaseForm(parent)
     CreateSheet();
     FAttachRows.Bind(FlatPanel1, edtAttach, btnLl);
     FFieldControls.Resolve(this);
+    CreateMemoButtons();
     FillCodedLists();
     BindInputRules();
     BindAttachRows();

@@ -339,6 +339,8 @@ private:
     void ScrollWindowInView(QWidget* control);
     // --- frame (MainFrame.cpp): the form as last stored, for FormChanged() ---
     bool CloseAllowed();
+    // --- the memos' 展开 buttons (MainMemoEditors.cpp) ---
+    void CreateMemoButtons();
     // --- frame (MainFrame.cpp) ---
     void CreateFrame();
     // --- layout (MainLayout.cpp): creates the sheet's containers and controls ---

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class TCustomMemo;
+class TFlatMemo;
+
+// A memo's text in a large resizable window, easier to read and check than the sheet's two
+// lines: the same byte limit, input-method and paste rules (a memo of the same kind), the
+// count of what is typed against the limit, and 确定 / 取消. The text goes back only on 确定.
+class TMemoEditor : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Edits a copy of source's text under source's limit; caption names the field.
+    TMemoEditor(const TCustomMemo& source, const QString& caption, QWidget* parent = nullptr);
+
+    TFlatMemo* Editor = nullptr;
+    QLabel* Count = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    // "已输入 N 字，限 M 字": two bytes of code page 936 a 字, as the limit counts them.
+    static QString CountText(qsizetype bytes, int limit);
+
+private:
+    void UpdateCount();
+};
+
+// Opens source in the editor (through the dialog seam) and, on 确定, puts the edited text
+// back into it. True when the text went back.
+bool EditMemoLarge(TCustomMemo& source, const QString& caption);
