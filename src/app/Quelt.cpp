@@ -1,6 +1,8 @@
 // Program entry: the command line, then one main window and one message loop.
+#include "ApplicantCheck.h"
 #include "application/ProgramFiles.h"
 #include "fonts/Fonts.h"
+#include "mainform/SaveCheck.h"
 #include "mainform/UnitMain.h"
 #include "platform/Translation.h"
 
@@ -158,6 +160,9 @@ int main(int argc, char* argv[])
     installChineseFontSubstitutions();
     installQtChineseTranslation();
 
+    const QString templateFile = TfrmQuelt::ProgramFiles().TemplateFile;
+    SetSaveCheck(
+        [templateFile](const QString& file) { return ApplicantFindings(file, templateFile); });
     TfrmQuelt frmQuelt;
     frmQuelt.show();
     // Once the window is up, so that what the load has to say stands over it.

@@ -45,6 +45,8 @@ QMessageBox::StandardButtons standardButtons(Buttons buttons)
         return QMessageBox::Yes | QMessageBox::No;
     case Buttons::SaveDiscardCancel:
         return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+    case Buttons::ReplaceCancel:
+        return QMessageBox::Yes | QMessageBox::Cancel;
     case Buttons::Ok:
         break;
     }
@@ -58,6 +60,8 @@ QMessageBox::StandardButton firstButton(Buttons buttons)
         return QMessageBox::Yes;
     case Buttons::SaveDiscardCancel:
         return QMessageBox::Save;
+    case Buttons::ReplaceCancel:
+        return QMessageBox::Yes;
     case Buttons::Ok:
         break;
     }
@@ -70,6 +74,7 @@ QMessageBox::StandardButton toQt(Answer answer)
     case Answer::Ok:
         return QMessageBox::Ok;
     case Answer::Yes:
+    case Answer::Replace: // the Yes button, named 替换
         return QMessageBox::Yes;
     case Answer::No:
         return QMessageBox::No;
@@ -97,6 +102,9 @@ public:
             box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
             box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
             box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+        } else if (m.buttons == Buttons::ReplaceCancel) {
+            box.button(QMessageBox::Yes)->setText(QStringLiteral("替换"));
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
         }
         QPushButton* action = m.actionButton.isEmpty()
                                   ? nullptr
@@ -118,7 +126,7 @@ public:
             return Answer::Action;
         switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Yes:
-            return Answer::Yes;
+            return m.buttons == Buttons::ReplaceCancel ? Answer::Replace : Answer::Yes;
         case QMessageBox::No:
             return Answer::No;
         case QMessageBox::Ok:
@@ -144,6 +152,12 @@ public:
         return QFileDialog::getSaveFileName(QApplication::activeWindow(), r.caption,
                                             QDir(r.directory).filePath(r.fileName), r.filter,
                                             nullptr, QFileDialog::DontConfirmOverwrite);
+    }
+
+    QString chooseFolder(const FileRequest& r) override
+    {
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), r.caption,
+                                                 r.directory);
     }
 
     int exec(QDialog& dialog) override { return dialog.exec(); }
@@ -190,6 +204,11 @@ QString openFile(const FileRequest& request)
 QString saveFile(const FileRequest& request)
 {
     return backend().saveFile(request);
+}
+
+QString chooseFolder(const FileRequest& request)
+{
+    return backend().chooseFolder(request);
 }
 
 int exec(QDialog& dialog)

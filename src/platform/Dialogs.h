@@ -18,10 +18,10 @@ class QWidget;
 namespace Dialogs {
 
 enum class Icon { None, Information, Warning, Question, Critical };
-// SaveDiscardCancel reads 保存 / 不保存 / 取消.
-enum class Buttons { Ok, YesNo, SaveDiscardCancel };
+// SaveDiscardCancel reads 保存 / 不保存 / 取消; ReplaceCancel reads 替换 / 取消.
+enum class Buttons { Ok, YesNo, SaveDiscardCancel, ReplaceCancel };
 // Action: the message's action button.
-enum class Answer { Ok, Yes, No, Cancel, Save, Discard, Action };
+enum class Answer { Ok, Yes, No, Cancel, Save, Discard, Replace, Action };
 
 struct Message
 {
@@ -52,6 +52,8 @@ public:
     // Empty result: the user cancelled.
     virtual QString openFile(const FileRequest& request) = 0;
     virtual QString saveFile(const FileRequest& request) = 0;
+    // A folder; empty: the user cancelled.
+    virtual QString chooseFolder(const FileRequest& request) = 0;
     // Runs a modal dialog and gives its result code (QDialog::DialogCode or a done() value).
     virtual int exec(QDialog& dialog) = 0;
     // Hands url to the desktop (a folder: the file manager). False: nothing took it.
@@ -69,6 +71,7 @@ Answer message(const QString& text, const QString& caption, Icon icon,
 Answer message(const Message& message);
 QString openFile(const FileRequest& request);
 QString saveFile(const FileRequest& request);
+QString chooseFolder(const FileRequest& request);
 int exec(QDialog& dialog);
 bool openUrl(const QUrl& url);
 

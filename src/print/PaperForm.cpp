@@ -1,6 +1,7 @@
 #include "print/PaperForm.h"
 
 #include "application/Application.h"
+#include "base/SystemReason.h"
 #include "fonts/Fonts.h"
 
 #include <QFont>
@@ -13,6 +14,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -455,19 +457,29 @@ QPageLayout PaperFormPageLayout()
 int PaintPaperForm(QPagedPaintDevice& device, const TApplication& application,
                    const TPaperStamp& stamp)
 {
+    return PaintPaperForms(device, {{&application, stamp}});
+}
+
+int PaintPaperForms(QPagedPaintDevice& device,
+                    const std::vector<std::pair<const TApplication*, TPaperStamp>>& forms)
+{
     ensureChineseFonts();
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
-    const TPaperForm form(device, application, stamp);
-    for (int page = 0; page < form.PageCount(); ++page) {
-        if (page > 0 && !device.newPage()) {
-            painter.end();
-            return 0;
+    int pages = 0;
+    for (const auto& [application, stamp] : forms) {
+        const TPaperForm form(device, *application, stamp);
+        for (int page = 0; page < form.PageCount(); ++page) {
+            if (pages > 0 && !device.newPage()) {
+                painter.end();
+                return 0;
+            }
+            form.Paint(painter, page);
+            ++pages;
         }
-        form.Paint(painter, page);
     }
-    return painter.end() ? form.PageCount() : 0;
+    return painter.end() ? pages : 0;
 }
 
 bool WritePaperFormPdf(const QString& fileName, const TApplication& application,
@@ -480,7 +492,7 @@ bool WritePaperFormPdf(const QString& fileName, const TApplication& application,
     };
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+        return fail(FileErrorReason(file, errno));
     {
         QPdfWriter writer(&file);
         writer.setPageLayout(PaperFormPageLayout());
@@ -493,6 +505,6 @@ bool WritePaperFormPdf(const QString& fileName, const TApplication& application,
         }
     }
     if (!file.commit())
-        return fail(file.errorString());
+        return fail(FileErrorReason(file, errno));
     return true;
 }

@@ -77,16 +77,23 @@ std::vector<TChecked> FindAndCheck(const std::vector<QByteArray>& paths,
     // The walk is one thread's: handing each file over as it is found costs more in
     // wake-ups and contention than it saves, with the files in the page cache.
     FindReceived(paths, shown, received, settings.Tick);
+    const auto cancelled = [&] { return settings.Cancel && *settings.Cancel; };
+    if (cancelled())
+        return {};
     std::vector<TChecked> results(received->Candidates.size());
     ParallelFor(
         results.size(), settings.Jobs,
         [&](size_t i) {
+            if (cancelled())
+                return;
             const TCandidate& candidate = received->Candidates[i];
             results[i] = CheckFile(candidate, received->Folders[candidate.Folder], settings);
             if (settings.Done)
                 ++*settings.Done;
         },
         settings.Tick);
+    if (cancelled())
+        return {};
     WarnUnnamedFiles(*received, results, settings.Jobs);
     WarnDuplicates(*received, results);
     return results;

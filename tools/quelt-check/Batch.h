@@ -37,8 +37,9 @@ struct TCheckSettings
     QDate Today;
     int Jobs = 1;
     bool KeepValues = true; // the values are kept for the tables; without them only findings
-    std::atomic<size_t>* Done = nullptr; // counts checked candidates, for a progress bar
-    std::function<void()> Tick;          // runs on the calling thread while they are checked
+    std::atomic<size_t>* Done = nullptr;       // counts checked candidates, for a progress bar
+    std::function<void()> Tick;                // runs on the calling thread while they are checked
+    const std::atomic<bool>* Cancel = nullptr; // set: no more candidates are checked
 };
 
 // Finds the candidates under the paths, checks them on Jobs threads, then runs the checks

@@ -1,6 +1,7 @@
 #include "CheckFile.h"
 
 #include "base/MessageText.h"
+#include "base/SystemReason.h"
 #include "base/TextRules.h"
 #include "document/UnitXML.h"
 
@@ -36,7 +37,7 @@ bool readHead(const QByteArray& path, QByteArray* head, QString* error)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = SystemReasonText(errno);
         return false;
     }
     head->resize(64 * 1024);
@@ -51,14 +52,14 @@ bool readWhole(const QByteArray& path, QByteArray* bytes, QString* error)
     QFile file;
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = SystemReasonText(errno);
         if (fd >= 0)
             ::close(fd);
         return false;
     }
     *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
+        *error = FileErrorReason(file, errno);
         return false;
     }
     return true;
@@ -177,7 +178,7 @@ private:
             const QByteArray raw = folder.DiskPathOf(entry);
             struct stat st;
             if (handle.stat(folder, entry, &st) != 0)
-                source.error = QString::fromLocal8Bit(std::strerror(errno));
+                source.error = SystemReasonText(errno);
             else if (!S_ISREG(st.st_mode))
                 source.error = QStringLiteral("不是普通文件");
             else if (st.st_size > kLargestApplication)
@@ -197,7 +198,7 @@ private:
             QFile copy(source.fileName);
             if (!source.copyFolder->isValid() || !copy.open(QIODevice::WriteOnly) ||
                 copy.write(source.bytes) != source.bytes.size() || !copy.flush())
-                source.error = copy.errorString();
+                source.error = FileErrorReason(copy, errno);
         }
         return source;
     }

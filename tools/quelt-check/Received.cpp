@@ -1,5 +1,7 @@
 #include "Received.h"
 
+#include "base/SystemReason.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -17,7 +19,7 @@ namespace {
 
 QString errnoText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return SystemReasonText(error);
 }
 
 bool endsWith(const QString& name, QLatin1StringView suffix)

@@ -1,5 +1,7 @@
 #include "ZipArchive.h"
 
+#include "base/SystemReason.h"
+
 #include <QStringDecoder>
 
 #include <sys/stat.h>
@@ -16,7 +18,7 @@ QString zipErrorText(int code)
 {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    const QString text = SystemReasonOf(QString::fromLocal8Bit(zip_error_strerror(&error)));
     zip_error_fini(&error);
     return text;
 }
@@ -87,7 +89,7 @@ bool TZipArchive::Read(const Entry& entry, qint64 limit, QByteArray* bytes, QStr
     }
     zip_file_t* file = zip_fopen_index(archiveOf(FArchive), entry.Index, 0);
     if (!file) {
-        *error = QString::fromLocal8Bit(zip_strerror(archiveOf(FArchive)));
+        *error = SystemReasonOf(QString::fromLocal8Bit(zip_strerror(archiveOf(FArchive))));
         return false;
     }
     bytes->resize(entry.Size);
@@ -97,7 +99,7 @@ bool TZipArchive::Read(const Entry& entry, qint64 limit, QByteArray* bytes, QStr
         const zip_int64_t n =
             zip_fread(file, bytes->data() + done, static_cast<zip_uint64_t>(entry.Size - done));
         if (n <= 0) {
-            *error = n < 0 ? QString::fromLocal8Bit(zip_file_strerror(file))
+            *error = n < 0 ? SystemReasonOf(QString::fromLocal8Bit(zip_file_strerror(file)))
                            : QStringLiteral("压缩包中的文件不完整");
             ok = false;
             break;
@@ -107,7 +109,7 @@ bool TZipArchive::Read(const Entry& entry, qint64 limit, QByteArray* bytes, QStr
     // The checksum is compared when the end is reached: read on to it.
     char beyond = 0;
     if (ok && zip_fread(file, &beyond, 1) != 0) {
-        *error = QString::fromLocal8Bit(zip_file_strerror(file));
+        *error = SystemReasonOf(QString::fromLocal8Bit(zip_file_strerror(file)));
         ok = false;
     }
     zip_fclose(file);
