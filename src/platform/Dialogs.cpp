@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -90,6 +91,26 @@ QMessageBox::StandardButton toQt(Answer answer)
     return QMessageBox::NoButton;
 }
 
+// Gives the window that was active before a modal dialog its activation back once the
+// dialog has closed. A window manager does that by itself; without one (a bare X session, a
+// kiosk) the X focus falls to the root, the window stays inactive, and no focus change in
+// it is told to its widgets, so no exit rule would see the user leave a field.
+class ActivationReturn
+{
+public:
+    ActivationReturn() : FWindow(QApplication::activeWindow()) {}
+    ~ActivationReturn()
+    {
+        if (FWindow && FWindow->isVisible() && !FWindow->isActiveWindow())
+            FWindow->activateWindow();
+    }
+    ActivationReturn(const ActivationReturn&) = delete;
+    ActivationReturn& operator=(const ActivationReturn&) = delete;
+
+private:
+    QPointer<QWidget> FWindow;
+};
+
 class QtBackend final : public Backend
 {
 public:
@@ -121,7 +142,10 @@ public:
         // Escape answers as it did without the action: OK when that is the only one.
         if (action && m.buttons == Buttons::Ok)
             box.setEscapeButton(QMessageBox::Ok);
-        box.exec();
+        {
+            const ActivationReturn back;
+            box.exec();
+        }
         if (action && box.clickedButton() == action)
             return Answer::Action;
         switch (box.standardButton(box.clickedButton())) {
@@ -142,6 +166,7 @@ public:
 
     QString openFile(const FileRequest& r) override
     {
+        const ActivationReturn back;
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.caption, r.directory,
                                             r.filter);
     }
@@ -149,6 +174,7 @@ public:
     QString saveFile(const FileRequest& r) override
     {
         // No overwrite question: the program never asked before replacing a file.
+        const ActivationReturn back;
         return QFileDialog::getSaveFileName(QApplication::activeWindow(), r.caption,
                                             QDir(r.directory).filePath(r.fileName), r.filter,
                                             nullptr, QFileDialog::DontConfirmOverwrite);
@@ -156,11 +182,16 @@ public:
 
     QString chooseFolder(const FileRequest& r) override
     {
+        const ActivationReturn back;
         return QFileDialog::getExistingDirectory(QApplication::activeWindow(), r.caption,
                                                  r.directory);
     }
 
-    int exec(QDialog& dialog) override { return dialog.exec(); }
+    int exec(QDialog& dialog) override
+    {
+        const ActivationReturn back;
+        return dialog.exec();
+    }
 
     bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 };
@@ -294,6 +325,7 @@ int printPreview(QPrinter& printer, const PaintPages& paint, const QString& pdfF
         else
             dialog.resize(size);
     }
+    const ActivationReturn back;
     return dialog.exec();
 }
 

@@ -25,10 +25,14 @@ wait_active "$main" || fail "the window is not active"
 click_in "$main" 201 18 # 打 印
 preview=$(wait_window "打印预览: 李四\\(中国环境科学研究院\\)" 30) || fail "no preview titled after the file"
 wait_active "$preview" || fail "the preview is not active"
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$preview")"
-# Maximised: the whole screen but openbox's title bar.
+# Maximised: the whole screen but openbox's title bar (a loaded machine may take a while).
+for i in $(seq 100); do
+  eval "$(xdotool getwindowgeometry --shell "$preview")"
+  [ "$WIDTH" -eq 1366 ] && [ "$HEIGHT" -ge 720 ] && break
+  sleep 0.1
+done
 [ "$WIDTH" -eq 1366 ] && [ "$HEIGHT" -ge 720 ] || fail "the preview is ${WIDTH}x${HEIGHT}"
+sleep 0.5 # its toolbar laid out at that size
 
 # The toolbar's last button prints; it stands where the whole toolbar shows it.
 xdotool mousemove 671 37 click 1
