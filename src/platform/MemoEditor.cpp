@@ -1,6 +1,7 @@
 #include "platform/MemoEditor.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FieldNotes.h"
 #include "platform/Memos.h"
 
 #include <QDialogButtonBox>
@@ -28,7 +29,7 @@ TMemoEditor::TMemoEditor(const TCustomMemo& source, const QString& caption, QWid
     Editor->SetMaxLength(source.MaxLength());
     Editor->SetText(source.Text());
 
-    Count = new QLabel(this);
+    Count = new TMemoCount(Editor, this);
     Count->setObjectName(QStringLiteral("lbCount"));
 
     auto* buttons = new QDialogButtonBox(this);
@@ -46,9 +47,6 @@ TMemoEditor::TMemoEditor(const TCustomMemo& source, const QString& caption, QWid
     layout->addWidget(Editor, 1);
     layout->addLayout(bottom);
 
-    connect(Editor, &QPlainTextEdit::textChanged, this, &TMemoEditor::UpdateCount);
-    UpdateCount();
-
     // Large, but within the screen.
     QSize size(820, 560);
     if (const QScreen* screen = source.screen())
@@ -57,19 +55,6 @@ TMemoEditor::TMemoEditor(const TCustomMemo& source, const QString& caption, QWid
     setMinimumSize(360, 200);
     Editor->setFocus();
     Editor->moveCursor(QTextCursor::End);
-}
-
-QString TMemoEditor::CountText(qsizetype bytes, int limit)
-{
-    const qsizetype typed = (bytes + 1) / 2;
-    if (limit <= 0)
-        return QStringLiteral("已输入 %1 字").arg(typed);
-    return QStringLiteral("已输入 %1 字，限 %2 字").arg(typed).arg(limit / 2);
-}
-
-void TMemoEditor::UpdateCount()
-{
-    Count->setText(CountText(Editor->ByteLength(), Editor->MaxLength()));
 }
 
 bool EditMemoLarge(TCustomMemo& source, const QString& caption)

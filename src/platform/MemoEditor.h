@@ -2,10 +2,10 @@
 
 #include <QDialog>
 
-class QLabel;
 class QPushButton;
 class TCustomMemo;
 class TFlatMemo;
+class TMemoCount;
 
 // A memo's text in a large resizable window, easier to read and check than the sheet's two
 // lines: the same byte limit, input-method and paste rules (a memo of the same kind), the
@@ -19,15 +19,9 @@ public:
     TMemoEditor(const TCustomMemo& source, const QString& caption, QWidget* parent = nullptr);
 
     TFlatMemo* Editor = nullptr;
-    QLabel* Count = nullptr;
+    TMemoCount* Count = nullptr; // the sheet's count of the memo, here of the editor
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
-
-    // "已输入 N 字，限 M 字": two bytes of code page 936 a 字, as the limit counts them.
-    static QString CountText(qsizetype bytes, int limit);
-
-private:
-    void UpdateCount();
 };
 
 // Opens source in the editor (through the dialog seam) and, on 确定, puts the edited text

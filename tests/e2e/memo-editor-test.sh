@@ -19,10 +19,10 @@ pid=$!
 main=$(wait_window '甲\.xml - Quelt' 30) || fail "no window for the file"
 wait_active "$main" || fail "the window is not active"
 
-# 展开 stands right of the memo (sheet 141 + 706 + 22, centred on its 42 rows).
+# 展开 stands right of the memo, past its count (sheet 944 to 976), level with its foot.
 open_editor()
 {
-  click_in "$main" 914 512
+  click_in "$main" 969 524
   editor=$(wait_window 项目研究内容 20) || fail "展开 opened no editor"
   wait_active "$editor" || fail "the editor is not active"
 }

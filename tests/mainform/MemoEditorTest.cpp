@@ -4,16 +4,25 @@
 
 #include "../platform/WidgetHelpers.h"
 #include "base/Cp936.h"
+#include "platform/FieldNotes.h"
 #include "platform/MemoEditor.h"
 #include "platform/Memos.h"
 
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The count's text without its blanks and the line break it may take.
+QString squeezed(QString text)
+{
+    return text.remove(QRegularExpression(u"\\s"_s));
+}
 
 class MemoEditor : public QueltWindow
 {
@@ -24,15 +33,15 @@ protected:
         showActive();
     }
 
-    QPushButton* openButton(TFlatMemo* memo) const
+    QToolButton* openButton(TFlatMemo* memo) const
     {
-        return form->findChild<QPushButton*>(memo->objectName() + u"Open"_s);
+        return form->findChild<QToolButton*>(memo->objectName() + u"Open"_s);
     }
 
     // Clicks the memo's 展开; work gets the editor and gives its result code.
     void expand(TFlatMemo* memo, const std::function<int(TMemoEditor&)>& work)
     {
-        QPushButton* button = openButton(memo);
+        QToolButton* button = openButton(memo);
         ASSERT_NE(button, nullptr);
         dialogs.dialogs.push_back([work](QDialog& d) {
             auto& editor = dynamic_cast<TMemoEditor&>(d);
@@ -48,7 +57,7 @@ protected:
 TEST_F(MemoEditor, EachMemoHasItsButtonBesideIt)
 {
     for (TFlatMemo* memo : {form->meXmyjnr, form->meTjcg}) {
-        const QPushButton* button = openButton(memo);
+        const QToolButton* button = openButton(memo);
         ASSERT_NE(button, nullptr) << memo->objectName().toStdString();
         EXPECT_EQ(button->text(), u"展开"_s);
         EXPECT_TRUE(button->isVisible());
@@ -95,8 +104,9 @@ TEST_F(MemoEditor, TheMemosLimitAndCountHoldThere)
     memo->SetText(u"字"_s.repeated(limit / 2 - 3)); // three 字 of room
     expand(memo, [&](TMemoEditor& editor) {
         EXPECT_EQ(editor.Editor->MaxLength(), limit);
-        EXPECT_EQ(editor.Count->text(),
-                  u"已输入 %1 字，限 %2 字"_s.arg(limit / 2 - 3).arg(limit / 2));
+        EXPECT_EQ(squeezed(editor.Count->text()),
+                  u"已输入%1字，限%2字"_s.arg(limit / 2 - 3).arg(limit / 2));
+        EXPECT_FALSE(editor.Count->AtLimit());
         editor.Editor->moveCursor(QTextCursor::End);
         commitText(editor.Editor, u"一二"_s); // fits
         QGuiApplication::clipboard()->setText(u"三四五"_s);
@@ -105,20 +115,14 @@ TEST_F(MemoEditor, TheMemosLimitAndCountHoldThere)
         EXPECT_EQ(editor.Editor->ByteLength(), limit);
         EXPECT_TRUE(editor.Editor->Text().endsWith(u"一二三"_s))
             << editor.Editor->Text().right(5).toStdString();
-        EXPECT_EQ(editor.Count->text(), u"已输入 %1 字，限 %2 字"_s.arg(limit / 2).arg(limit / 2));
+        EXPECT_EQ(squeezed(editor.Count->text()),
+                  u"已输入%1字，限%2字"_s.arg(limit / 2).arg(limit / 2));
+        EXPECT_TRUE(editor.Count->AtLimit());
         QTest::mouseClick(editor.btnOK, Qt::LeftButton);
         return editor.result();
     });
     EXPECT_EQ(cp936::byteLength(memo->Text()), limit);
     EXPECT_TRUE(memo->Text().endsWith(u"一二三"_s));
-}
-
-TEST(MemoEditorCount, CountsTwoBytesAChineseCharacter)
-{
-    EXPECT_EQ(TMemoEditor::CountText(0, 2000), u"已输入 0 字，限 1000 字"_s);
-    EXPECT_EQ(TMemoEditor::CountText(3, 2000), u"已输入 2 字，限 1000 字"_s);
-    EXPECT_EQ(TMemoEditor::CountText(2000, 2000), u"已输入 1000 字，限 1000 字"_s);
-    EXPECT_EQ(TMemoEditor::CountText(10, 0), u"已输入 5 字"_s);
 }
 
 } // namespace
