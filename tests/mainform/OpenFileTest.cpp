@@ -132,3 +132,33 @@ TEST_F(OpenFile, TitleNamesTheFileAndMarksAChangeUntilItIsUndoneOrSaved)
 }
 
 } // namespace
+
+namespace {
+
+// Taking an attachment row off marks the title too: no text of a control still shown may
+// change when the last row goes.
+TEST_F(OpenFile, RemovingAnAttachmentRowMarksTheTitle)
+{
+    showActive();
+    FillCompleteForm(*form);
+    QStringList attachments;
+    for (const QString& name : {u"申报书.doc"_s, u"预算表.xls"_s}) {
+        QFile out(app(name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("doc");
+        attachments << app(name);
+    }
+    chooseFile(0, attachments[0]);
+    QTest::mouseClick(form->dxButton1, Qt::LeftButton);
+    chooseFile(1, attachments[1]);
+    save(app(u"附件(所).xml"_s));
+    ASSERT_EQ(form->windowTitle(), u"附件(所).xml[*] - Quelt"_s)
+        << messageTexts().join(u" | ").toStdString();
+    ASSERT_FALSE(form->isWindowModified());
+
+    QTest::mouseClick(form->AttachRows().RemoveButton(1), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->AttachRows().NextRow() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isWindowModified(); }));
+}
+
+} // namespace
