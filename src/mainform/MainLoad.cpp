@@ -87,6 +87,9 @@ void TfrmQuelt::OpenFile(const QString& fileName)
 {
     if (!FXML)
         return;
+    // A form that holds unsaved work (a recovered copy, say) is not replaced without asking.
+    if (!CloseAllowed())
+        return;
     // The list holds full paths; a name given relative to the working folder becomes one.
     LoadFile(QFileInfo(fileName).absoluteFilePath(), QByteArray());
 }

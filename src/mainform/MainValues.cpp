@@ -65,6 +65,7 @@ void TfrmQuelt::RememberStoredForm(const QString& fileName)
         (!FXML || !sameApplication(FStored.Values, TApplication::FromDocument(*FXML))))
         FShown = TStoredForm();
     ShowFileInTitle(fileName);
+    RecoveryBaselineMoved();
 }
 
 void TfrmQuelt::ForgetShownFile()

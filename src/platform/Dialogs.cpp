@@ -48,6 +48,8 @@ QMessageBox::StandardButtons standardButtons(Buttons buttons)
         return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
     case Buttons::ReplaceCancel:
         return QMessageBox::Yes | QMessageBox::Cancel;
+    case Buttons::RecoverDiscardLater: // buttons of its own
+        return QMessageBox::NoButton;
     case Buttons::Ok:
         break;
     }
@@ -63,6 +65,7 @@ QMessageBox::StandardButton firstButton(Buttons buttons)
         return QMessageBox::Save;
     case Buttons::ReplaceCancel:
         return QMessageBox::Yes;
+    case Buttons::RecoverDiscardLater: // buttons of its own, no action beside them
     case Buttons::Ok:
         break;
     }
@@ -86,6 +89,8 @@ QMessageBox::StandardButton toQt(Answer answer)
     case Answer::Discard:
         return QMessageBox::Discard;
     case Answer::Action:
+    case Answer::Recover:
+    case Answer::Later:
         break;
     }
     return QMessageBox::NoButton;
@@ -111,6 +116,25 @@ private:
     QPointer<QWidget> FWindow;
 };
 
+// Buttons of the program's own texts; Escape and the window's close button answer Later.
+Answer recoverDiscardLater(QMessageBox& box, const Message& m)
+{
+    QPushButton* recover = box.addButton(QStringLiteral("恢复"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("丢弃"), QMessageBox::DestructiveRole);
+    QPushButton* later = box.addButton(QStringLiteral("以后再说"), QMessageBox::RejectRole);
+    box.setEscapeButton(later);
+    const Answer preferred = m.defaultButton.value_or(Answer::Recover);
+    box.setDefaultButton(preferred == Answer::Discard ? discard
+                         : preferred == Answer::Later ? later
+                                                      : recover);
+    box.exec();
+    if (box.clickedButton() == recover)
+        return Answer::Recover;
+    if (box.clickedButton() == discard)
+        return Answer::Discard;
+    return Answer::Later;
+}
+
 class QtBackend final : public Backend
 {
 public:
@@ -118,6 +142,8 @@ public:
     {
         // No owner window, as the program's messages always had.
         QMessageBox box(toQt(m.icon), m.caption, m.text, standardButtons(m.buttons));
+        if (m.buttons == Buttons::RecoverDiscardLater)
+            return recoverDiscardLater(box, m);
         if (m.buttons == Buttons::SaveDiscardCancel) {
             // Qt's Chinese translation has no text for "Don't Save".
             box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));

@@ -80,11 +80,12 @@ TEST_F(OpenFile, AFileThatDoesNotLoadIsSaidAndTheFormAndListStayAsTheyWere)
     for (const QString& file : {other, app(u"missing.xml"_s)}) {
         form->edtKtfzr->setText(u"未保存的内容"_s);
         dialogs.messages.clear();
+        dialogs.answers.push_back(Dialogs::Answer::Discard); // the question before the load
         form->OpenFile(file);
-        ASSERT_EQ(dialogs.messages.size(), 1u);
-        EXPECT_EQ(dialogs.messages[0].icon, Dialogs::Icon::Warning);
-        EXPECT_TRUE(dialogs.messages[0].text.contains(u"表单未作改动"_s))
-            << dialogs.messages[0].text.toStdString();
+        ASSERT_EQ(dialogs.messages.size(), 2u);
+        EXPECT_EQ(dialogs.messages[1].icon, Dialogs::Icon::Warning);
+        EXPECT_TRUE(dialogs.messages[1].text.contains(u"表单未作改动"_s))
+            << dialogs.messages[1].text.toStdString();
         EXPECT_EQ(form->edtKtfzr->text(), u"未保存的内容"_s);
         EXPECT_TRUE(listed().isEmpty());
         EXPECT_EQ(form->windowTitle(), u"Quelt"_s);
@@ -159,6 +160,37 @@ TEST_F(OpenFile, RemovingAnAttachmentRowMarksTheTitle)
     QTest::mouseClick(form->AttachRows().RemoveButton(1), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->AttachRows().NextRow() == 1; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->isWindowModified(); }));
+}
+
+} // namespace
+
+namespace {
+
+// Unsaved work in the window (a recovered copy, typing) is offered to be saved before a
+// file opened by name replaces it; 取消 keeps it and opens nothing.
+TEST_F(OpenFile, UnsavedWorkIsAskedForBeforeTheFileReplacesIt)
+{
+    const QString file = savedApplication(u"赵六(所)"_s);
+    const struct
+    {
+        Dialogs::Answer answer;
+        bool opened;
+    } cases[] = {{Dialogs::Answer::Cancel, false}, {Dialogs::Answer::Discard, true}};
+    for (const auto& c : cases) {
+        reopen();
+        form->edtKtmc->setText(u"尚未保存的课题"_s);
+        dialogs.messages.clear();
+        dialogs.answers.push_back(c.answer);
+        form->OpenFile(file);
+        ASSERT_EQ(dialogs.messages.size(), 1u) << messageTexts().join(u" | ").toStdString();
+        EXPECT_EQ(dialogs.messages[0].text, u"是否保存对课题申报信息的修改？"_s);
+        EXPECT_EQ(form->edtKtmc->text(), c.opened ? u"水污染治理研究"_s : u"尚未保存的课题"_s);
+    }
+    // Nothing changed: nothing asked.
+    reopen();
+    dialogs.messages.clear();
+    form->OpenFile(file);
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 } // namespace
