@@ -1,10 +1,13 @@
 #include "listfile/ListDetails.h"
 
 #include "application/Application.h"
+#include "application/FieldTable.h"
 #include "base/PlainFile.h"
 #include "document/UnitXML.h"
 
 #include <QFileInfo>
+
+#include <exception>
 
 namespace {
 
@@ -34,10 +37,16 @@ TListDetails ReadListDetails(const QString& path)
         details.Reason = document.ErrorText();
         return details;
     }
-    const TApplication values = TApplication::FromDocument(document);
+    // Read on a worker thread: nothing may escape it.
+    try {
+        const TApplication values = TApplication::FromDocument(document);
+        details.Name = values.Value(FieldHeldBy(u"edtKtmc"));
+        details.Principal = values.Value(FieldHeldBy(u"edtKtfzr"));
+    } catch (const std::exception& e) {
+        details.Reason = QString::fromUtf8(e.what());
+        return details;
+    }
     details.Status = TListDetails::State::Loaded;
-    details.Name = values.Value(u"kyName");
-    details.Principal = values.Value(u"kyPrincipal");
     details.SavedAt = QFileInfo(path).lastModified();
     return details;
 }
