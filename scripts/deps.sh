@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev libx11-dev
   libpugixml-dev
-  libzip-dev libxlsxwriter-dev
+  libarchive-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libxml2-dev
   fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
   qt6-translations-l10n
@@ -15,7 +15,7 @@ packages=(
   xvfb xauth
   openbox xdotool x11-utils libxml2-utils
   dpkg-dev file lintian desktop-file-utils appstream
-  python3 python3-openpyxl
+  python3 python3-openpyxl p7zip-full
   "$@"
 )
 

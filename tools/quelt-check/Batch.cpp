@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -34,15 +35,41 @@ QString ShownPath(const TReceived& received, const TChecked& checked)
 }
 
 void ParallelFor(size_t count, int jobs, const std::function<void(size_t)>& work,
-                 const std::function<void()>& tick)
+                 const std::function<void()>& tick,
+                 const std::function<void(size_t, const QString&)>& failed)
 {
     std::atomic<size_t> next{0};
     std::atomic<int> running{0};
     std::mutex mutex;
     std::condition_variable finished;
-    const auto worker = [&] {
-        for (size_t i = next++; i < count; i = next++)
+    std::exception_ptr firstThrow;
+    const auto keep = [&](std::exception_ptr thrown) {
+        std::lock_guard lock(mutex);
+        if (!firstThrow)
+            firstThrow = std::move(thrown);
+    };
+    const auto one = [&](size_t i) {
+        try {
             work(i);
+        } catch (const std::exception& e) {
+            if (!failed)
+                throw;
+            failed(i, QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            if (!failed)
+                throw;
+            failed(i, QStringLiteral("未知的错误"));
+        }
+    };
+    const auto worker = [&] {
+        // A throw on a thread of its own would end the process without a word.
+        for (size_t i = next++; i < count; i = next++) {
+            try {
+                one(i);
+            } catch (...) {
+                keep(std::current_exception());
+            }
+        }
         std::lock_guard lock(mutex);
         if (--running == 0)
             finished.notify_all();
@@ -68,6 +95,8 @@ void ParallelFor(size_t count, int jobs, const std::function<void(size_t)>& work
     }
     for (std::thread& thread : pool)
         thread.join();
+    if (firstThrow)
+        std::rethrow_exception(firstThrow);
 }
 
 std::vector<TChecked> FindAndCheck(const std::vector<QByteArray>& paths,

@@ -54,6 +54,9 @@ QString JoinPath(const QString& folder, const QString& name);
 QString ShownPath(const TReceived& received, const TChecked& checked);
 
 // Runs work(i) for i in [0, count) on up to jobs threads; tick() runs on the calling thread
-// about ten times a second, and once after all are done.
+// about ten times a second, and once after all are done. A throw out of work(i) is caught on
+// its thread: failed(i, what) runs there and the other items go on; without failed, the
+// first throw is raised again on the calling thread once every thread has ended.
 void ParallelFor(size_t count, int jobs, const std::function<void(size_t)>& work,
-                 const std::function<void()>& tick = {});
+                 const std::function<void()>& tick = {},
+                 const std::function<void(size_t, const QString&)>& failed = {});
