@@ -223,16 +223,31 @@ TOperateXML::~TOperateXML() = default;
 
 bool TOperateXML::LoadFromFile(const QString& fileName)
 {
+    return loadWith(fileName, [&](Document& d, TXMLRecords& records, QString* error) {
+        return load(fileName, d, records, error);
+    });
+}
+
+bool TOperateXML::LoadFromBytes(const QByteArray& bytes, const QString& name)
+{
+    return loadWith(name, [&](Document& d, TXMLRecords& records, QString* error) {
+        return parse(bytes, QuoteForMessage(name), d, records, error);
+    });
+}
+
+bool TOperateXML::loadWith(const QString& name,
+                           const std::function<bool(Document&, TXMLRecords&, QString*)>& load)
+{
     // Read into a scratch document and records: a load that fails leaves the last one whole.
     auto scratch = std::make_unique<Document>();
     TXMLRecords records;
     bool ok = false;
     QString error;
     try {
-        ok = load(fileName, *scratch, records, &error);
+        ok = load(*scratch, records, &error);
     } catch (const std::exception& e) {
         error = QStringLiteral("无法加载文件 %1（%2）")
-                    .arg(QuoteForMessage(fileName), QString::fromLocal8Bit(e.what()));
+                    .arg(QuoteForMessage(name), QString::fromLocal8Bit(e.what()));
     }
     if (!ok) {
         FErrorText = error;
@@ -258,7 +273,12 @@ bool TOperateXML::load(const QString& fileName, Document& d, TXMLRecords& record
         *error = QStringLiteral("无法读取文件 %1：%2").arg(shown, reason);
         return false;
     }
+    return parse(std::move(bytes), shown, d, records, error);
+}
 
+bool TOperateXML::parse(QByteArray bytes, const QString& shown, Document& d, TXMLRecords& records,
+                        QString* error)
+{
     const xmlfile::Decoded decoded = xmlfile::decode(bytes);
     bytes = QByteArray();
     if (!decoded.error.isEmpty()) {

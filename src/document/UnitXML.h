@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 // One field record of an application: a key, its value and its input limit.
@@ -40,6 +42,8 @@ public:
 
     // A load that fails leaves the document and its records as they were.
     bool LoadFromFile(const QString& fileName);
+    // The same load from bytes already read; name stands for the file in messages.
+    bool LoadFromBytes(const QByteArray& bytes, const QString& name);
     bool SaveToFile(const QString& fileName);
 
     qint32 GetMaxLength(const QString& key) const;
@@ -56,6 +60,10 @@ private:
     struct Document;
     static bool load(const QString& fileName, Document& document, TXMLRecords& records,
                      QString* error);
+    static bool parse(QByteArray bytes, const QString& shown, Document& document,
+                      TXMLRecords& records, QString* error);
+    bool loadWith(const QString& name,
+                  const std::function<bool(Document&, TXMLRecords&, QString*)>& load);
     bool save(const QString& fileName, QString* error);
 
     std::unique_ptr<Document> FDocument;
