@@ -1,8 +1,8 @@
 // quelt-check run as the office runs it, over a small tree of received applications:
 // the report, the CSV read back with Python's csv, the workbook with openpyxl, exit codes.
+#include "Archive.h"
 #include "Findings.h"
 #include "XlsxOutput.h"
-#include "ZipArchive.h"
 
 #include "QtPrinters.h"
 #include "document/UnitXML.h"
@@ -122,27 +122,29 @@ QString verdictOf(const QJsonArray& findings)
 // The stored values of an application of the tree: from its file, or from its archive.
 std::map<QString, QString> storedValues(const QString& relative)
 {
-    QTemporaryDir aside;
-    QString file = kData + u"/received/"_s + relative;
+    const QString file = kData + u"/received/"_s + relative;
+    TOperateXML document;
     if (const qsizetype zip = relative.indexOf(u".zip/"_s); zip > 0) {
         QString error;
-        const auto archive = TZipArchive::Open(
-            QFile::encodeName(kData + u"/received/"_s + relative.left(zip + 4)), &error);
+        TArchive::Failure failure;
+        const auto archive = TArchive::OpenFile(
+            QFile::encodeName(kData + u"/received/"_s + relative.left(zip + 4)), &error, &failure);
         EXPECT_TRUE(archive) << error.toStdString();
         const QString inside = relative.mid(zip + 5);
-        file = aside.filePath(u"a.xml"_s);
-        for (const TZipArchive::Entry& entry : archive->Entries()) {
-            if (QString(entry.Name).replace(u'\\', u'/') != inside)
+        TArchive::Header header;
+        bool found = false;
+        while (archive && archive->Next(&header, &error)) {
+            if (QString(header.Name).replace(u'\\', u'/') != inside)
                 continue;
             QByteArray bytes;
-            EXPECT_TRUE(archive->Read(entry, 1 << 20, &bytes, &error));
-            QFile out(file);
-            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(bytes);
+            EXPECT_TRUE(archive->Read(1 << 20, &bytes, &error));
+            found = document.LoadFromBytes(bytes, file);
+            EXPECT_TRUE(found) << document.ErrorText().toStdString();
         }
+        EXPECT_TRUE(found) << inside.toStdString();
+    } else {
+        EXPECT_TRUE(document.LoadFromFile(file)) << document.ErrorText().toStdString();
     }
-    TOperateXML document;
-    EXPECT_TRUE(document.LoadFromFile(file)) << document.ErrorText().toStdString();
     std::map<QString, QString> values;
     for (qsizetype i = 0; i < document.Records().Count(); ++i)
         values[document.Records().Items(i).Key] = document.Records().Items(i).Value;
@@ -413,8 +415,9 @@ TEST_F(Received, SameOutputWhateverTheNumberOfThreads)
     copyTree(FOut.path(), 12);
     QByteArray first;
     QString firstReport;
+    const QTemporaryDir tables; // not among what is checked
     for (const char* jobs : {"1", "8", "3"}) {
-        const QString csv = path(QStringLiteral("jobs%1.csv").arg(jobs));
+        const QString csv = tables.filePath(QStringLiteral("jobs%1.csv").arg(jobs));
         const CheckRun result =
             run({u"--jobs"_s, QString::fromLatin1(jobs), u"--csv"_s, csv, u"."_s}, FOut.path());
         ASSERT_EQ(result.exitCode, 1) << result.err.toStdString();
@@ -524,10 +527,15 @@ TEST_F(Received, SymbolicLinksAreNeverFollowed)
 
     const CheckRun result = run({u"."_s}, FOut.path());
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, u"有问题 1  ./"_s + zhang + u'/' + zhang +
+    // Neither link is followed, and neither is passed over in silence.
+    EXPECT_EQ(result.out, u"跳过  ./more/link（符号链接，未跟随）\n有问题 1  ./"_s + zhang + u'/' +
+                              zhang +
                               u".xml\n"_s
                               u"    问题  附件：“申报书.doc”不是普通文件\n"_s
-                              u"共 1 份申报：通过 0 份，警告 0 份，有问题 1 份。\n"_s);
+                              u"跳过  ./"_s +
+                              zhang +
+                              u"/申报书.doc（符号链接，未跟随）\n"
+                              u"共 1 份申报：通过 0 份，警告 0 份，有问题 1 份；另跳过 2 项。\n"_s);
 }
 
 TEST_F(Received, NamesInCodePage936OnDisk)
@@ -721,5 +729,6 @@ TEST_F(Received, ALinkStoredInAnArchiveIsNoAttachment)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, u"有问题 1  link.zip/a/a.xml\n"
                           u"    问题  附件：“申报书.doc”不是普通文件\n"
-                          u"共 1 份申报：通过 0 份，警告 0 份，有问题 1 份。\n"_s);
+                          u"跳过  link.zip/a/申报书.doc（符号链接，未读取）\n"
+                          u"共 1 份申报：通过 0 份，警告 0 份，有问题 1 份；另跳过 1 项。\n"_s);
 }

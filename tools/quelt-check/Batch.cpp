@@ -1,5 +1,6 @@
 #include "Batch.h"
 
+#include "Archive.h"
 #include "BatchChecks.h"
 #include "CheckFile.h"
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -31,8 +33,130 @@ QString JoinPath(const QString& folder, const QString& name)
 
 QString ShownPath(const TReceived& received, const TChecked& checked)
 {
-    return JoinPath(received.Folders[checked.Folder].Display, checked.File);
+    return JoinPath(FolderPath(received, checked.Folder), checked.File);
 }
+
+TChecked FailedCheck(const TReceived& received, size_t candidate, const QString& what)
+{
+    return CheckFailed(received, received.Candidates[candidate], what);
+}
+
+namespace {
+
+// One pass through an archive, checking its candidates as their entries come. items: the
+// candidates with the ordinals leading to them (the enclosing archives' entries, then
+// their own), sorted, all below the archive at depth.
+struct ArchiveItem
+{
+    std::vector<std::pair<qint64, QByteArray>> path; // ordinal and whole name at each level
+    size_t candidate = 0;
+};
+
+class ArchivePass
+{
+public:
+    ArchivePass(const TReceived& received, const TCheckSettings& settings,
+                std::vector<TChecked>& results, std::vector<char>& done)
+        : FReceived(received), FSettings(settings), FResults(results), FDone(done)
+    {
+    }
+
+    void run(std::vector<ArchiveItem> items)
+    {
+        std::sort(items.begin(), items.end(),
+                  [](const ArchiveItem& a, const ArchiveItem& b) { return a.path < b.path; });
+        const TArchivePlace& place = *placeOf(items.front().candidate);
+        QString error;
+        TArchive::Failure failure = TArchive::Failure::None;
+        const std::unique_ptr<TArchive> reader =
+            TArchive::OpenFile(place.DiskPath, &error, &failure);
+        if (!reader)
+            return unreadAll(items, 0, items.size(), error);
+        pass(*reader, 0, items, 0, items.size());
+    }
+
+private:
+    const TArchivePlace* placeOf(size_t candidate) const
+    {
+        return FReceived.Folders[FReceived.Candidates[candidate].Folder].Archive.get();
+    }
+
+    void finish(size_t candidate, TChecked&& result)
+    {
+        FResults[candidate] = std::move(result);
+        FDone[candidate] = 1;
+        if (FSettings.Done)
+            ++*FSettings.Done;
+    }
+
+    void check(size_t candidate, const QByteArray& bytes, const QString& error)
+    {
+        try {
+            finish(candidate,
+                   CheckEntry(FReceived, FReceived.Candidates[candidate], bytes, error, FSettings));
+        } catch (const std::exception& e) {
+            finish(candidate, FailedCheck(FReceived, candidate, QString::fromLocal8Bit(e.what())));
+        }
+    }
+
+    void unreadAll(const std::vector<ArchiveItem>& items, size_t from, size_t to,
+                   const QString& error)
+    {
+        for (size_t i = from; i < to; ++i)
+            check(items[i].candidate, {}, error);
+    }
+
+    // Reads reader through, checking items [from, to), whose paths go on below depth.
+    void pass(TArchive& reader, size_t depth, const std::vector<ArchiveItem>& items, size_t from,
+              size_t to)
+    {
+        TArchive::Header header;
+        QString error;
+        qint64 ordinal = -1;
+        while (from < to) {
+            if (!reader.Next(&header, &error)) {
+                // The archive changed or broke since it was listed.
+                return unreadAll(items, from, to,
+                                 error.isEmpty() ? QStringLiteral("压缩包在检查时已改变") : error);
+            }
+            ++ordinal;
+            const auto& [wanted, name] = items[from].path[depth];
+            if (ordinal < wanted)
+                continue;
+            size_t end = from;
+            while (end < to && items[end].path[depth].first == wanted)
+                ++end;
+            if (ordinal > wanted || header.Raw != name) {
+                unreadAll(items, from, end, QStringLiteral("压缩包在检查时已改变"));
+            } else if (items[from].path.size() == depth + 1) {
+                QByteArray bytes;
+                if (!reader.Read(kLargestApplication, &bytes, &error))
+                    bytes.clear();
+                else
+                    error.clear();
+                for (size_t i = from; i < end; ++i)
+                    check(items[i].candidate, bytes, error);
+            } else {
+                QByteArray bytes;
+                std::unique_ptr<TArchive> inner;
+                TArchive::Failure failure = TArchive::Failure::None;
+                if (reader.Read(kLargestInnerArchive, &bytes, &error) &&
+                    (inner = TArchive::OpenBytes(bytes, &error, &failure)))
+                    pass(*inner, depth + 1, items, from, end);
+                else
+                    unreadAll(items, from, end, error);
+            }
+            from = end;
+        }
+    }
+
+    const TReceived& FReceived;
+    const TCheckSettings& FSettings;
+    std::vector<TChecked>& FResults;
+    std::vector<char>& FDone;
+};
+
+} // namespace
 
 void ParallelFor(size_t count, int jobs, const std::function<void(size_t)>& work,
                  const std::function<void()>& tick,
@@ -107,15 +231,56 @@ std::vector<TChecked> FindAndCheck(const std::vector<QByteArray>& paths,
     // wake-ups and contention than it saves, with the files in the page cache.
     FindReceived(paths, shown, received, settings.Tick);
     std::vector<TChecked> results(received->Candidates.size());
+    std::vector<char> done(results.size(), 0);
+    // A unit of work: a candidate read on its own, or the candidates of one archive file.
+    std::vector<std::vector<size_t>> units;
+    std::map<size_t, size_t> unitOfArchive;
+    for (size_t i = 0; i < results.size(); ++i) {
+        if (!ReadFromArchive(*received, received->Candidates[i])) {
+            units.push_back({i});
+            continue;
+        }
+        const size_t top = received->Folders[received->Candidates[i].Folder].Archive->Top;
+        const auto [found, made] = unitOfArchive.try_emplace(top, units.size());
+        if (made)
+            units.emplace_back();
+        units[found->second].push_back(i);
+    }
+    const auto count = [&](size_t i) {
+        done[i] = 1;
+        if (settings.Done)
+            ++*settings.Done;
+    };
     ParallelFor(
-        results.size(), settings.Jobs,
-        [&](size_t i) {
-            const TCandidate& candidate = received->Candidates[i];
-            results[i] = CheckFile(candidate, received->Folders[candidate.Folder], settings);
-            if (settings.Done)
-                ++*settings.Done;
+        units.size(), settings.Jobs,
+        [&](size_t u) {
+            const std::vector<size_t>& unit = units[u];
+            const TCandidate& first = received->Candidates[unit.front()];
+            if (!ReadFromArchive(*received, first)) {
+                results[unit.front()] = CheckFile(*received, first, settings);
+                count(unit.front());
+                return;
+            }
+            std::vector<ArchiveItem> items;
+            for (const size_t i : unit) {
+                const TCandidate& candidate = received->Candidates[i];
+                const TFolder& folder = received->Folders[candidate.Folder];
+                ArchiveItem item{folder.Archive->Chain, i};
+                const TFolderEntry& entry = folder.Entries[candidate.Entry];
+                item.path.push_back({entry.Ordinal, entry.Raw});
+                items.push_back(std::move(item));
+            }
+            ArchivePass(*received, settings, results, done).run(std::move(items));
         },
-        settings.Tick);
+        settings.Tick,
+        [&](size_t u, const QString& what) {
+            // The throw is told on each candidate of the unit not checked yet.
+            for (const size_t i : units[u])
+                if (!done[i]) {
+                    results[i] = FailedCheck(*received, i, what);
+                    count(i);
+                }
+        });
     WarnUnnamedFiles(*received, results, settings.Jobs);
     WarnDuplicates(*received, results);
     return results;

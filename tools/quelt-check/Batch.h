@@ -19,7 +19,8 @@ struct TChecked
 {
     size_t Folder = 0;          // in TReceived::Folders
     QString File;               // its name in that folder
-    bool IsApplication = false; // false: skipped, it is some other XML
+    bool IsApplication = false; // false: skipped, it is some other XML or Skipped says why
+    QString Skipped;            // why an entry that yields no application was skipped
     bool Loaded = false;        // the document loaded; otherwise Findings says why
     TApplication Values;
     TFindings Findings;
@@ -44,12 +45,17 @@ struct TCheckSettings
 // Finds the candidates under the paths, checks them on Jobs threads, then runs the checks
 // across the batch (files no application names, the same
 // project twice). One result per candidate, in their order, whatever the number of threads.
+// The candidates of one archive file are checked on one thread, in one pass through it: an
+// entry is read when its check comes, so each thread holds one entry at a time (with the
+// archives inside archives that enclose it).
 std::vector<TChecked> FindAndCheck(const std::vector<QByteArray>& paths,
                                    const std::vector<QString>& shown,
                                    const TCheckSettings& settings, TReceived* received);
 
 // A name in a folder as the report shows it.
 QString JoinPath(const QString& folder, const QString& name);
+// The outcome of a check that was stopped by a throw; what: the reason.
+TChecked FailedCheck(const TReceived& received, size_t candidate, const QString& what);
 // The path of a result as the user named it.
 QString ShownPath(const TReceived& received, const TChecked& checked);
 

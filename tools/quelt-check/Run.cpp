@@ -87,6 +87,10 @@ int RunCheck(const TCheckOptions& options, std::FILE* out, std::FILE* err)
     std::vector<std::vector<TCell>> rows;
     std::vector<TFindingRow> findings;
     for (const TChecked& result : results) {
+        // An entry skipped for a reason has its row; other XML has none.
+        if (!result.IsApplication && !result.Skipped.isEmpty() &&
+            (!options.Csv.isEmpty() || !options.Xlsx.isEmpty()))
+            rows.push_back(TableRow(received, result));
         if (!result.IsApplication)
             continue;
         applications = true;

@@ -25,7 +25,9 @@ QStringList TableHead();
 // Index of the first field column.
 constexpr int kFirstFieldColumn = 5;
 
+// A row of an application, or of an entry skipped with its reason (结果 "跳过").
 std::vector<TCell> TableRow(const TReceived& received, const TChecked& checked);
 
-// "有问题" with any problem, "警告" with warnings only, "通过" with nothing found.
+// "有问题" with any problem, "警告" with warnings only, "通过" with nothing found; "跳过" for
+// what is no application.
 QString ResultText(const TChecked& checked);
