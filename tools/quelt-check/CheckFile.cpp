@@ -111,11 +111,11 @@ public:
             return true;
         }
         if (!FCandidate.Problem.isEmpty()) {
-            unread(FCandidate.Problem, false);
+            markUnread(FCandidate.Problem, false);
             return true;
         }
         if (FCandidate.Entry != kNoIndex && FFolder.Entries[FCandidate.Entry].Encrypted) {
-            unread(QStringLiteral("有密码，无法检查"), false);
+            markUnread(QStringLiteral("有密码，无法检查"), false);
             return true;
         }
         return false;
@@ -223,12 +223,16 @@ private:
     }
 
     // Unread: it may be an application, so it is listed rather than skipped.
-    TChecked unread(const QString& error, bool quoted = true)
+    void markUnread(const QString& error, bool quoted)
     {
         FResult.IsApplication = true;
         FResult.Findings.push_back(
             Found(kFileField,
                   quoted ? QStringLiteral("无法读取（%1）").arg(QuoteForMessage(error)) : error));
+    }
+    TChecked unread(const QString& error, bool quoted = true)
+    {
+        markUnread(error, quoted);
         return std::move(FResult);
     }
 

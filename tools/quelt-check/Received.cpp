@@ -239,9 +239,13 @@ private:
         // Adding folders below keeps this one in place.
         const std::vector<TFolderEntry>& entries = FResult.Folders[at].Entries;
         for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].Type == TFolderEntry::File && isXml(entries[i].Name) &&
-                !FNamedFiles.count({at, i}))
-                addCandidate({at, i, {}, {}, {}});
+            if (entries[i].Type == TFolderEntry::File && isXml(entries[i].Name)) {
+                // A folder holding an application is an applicant's: the rest is its
+                // attachments, not submissions of their own.
+                top = false;
+                if (!FNamedFiles.count({at, i}))
+                    addCandidate({at, i, {}, {}, {}});
+            }
         const QByteArray base = raw.endsWith('/') ? raw : raw + '/';
         const QString shownBase = shown.endsWith(u'/') ? shown : shown + u'/';
         for (size_t i = 0; i < entries.size(); ++i) {

@@ -1,0 +1,94 @@
+// What quelt-check holds at once, measured as the peak resident set of the process: it
+// follows --jobs, not the archive, and a deep path costs in proportion to its depth.
+#include "CheckProcess.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using checkprocess::peakKiB;
+using checkprocess::python;
+
+namespace {
+
+// An archive of n entries, each an XML file that inflates to mib MiB (white space inside
+// its root), deflated to a few KiB each.
+const QString kBigEntries =
+    u"import sys, zipfile\n"
+    u"out, n, mib = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])\n"
+    u"body = b'<?xml version=\"1.0\" encoding=\"GB2312\"?>\\n<Root>' + b' ' * (mib << 20) + "
+    u"b'</Root>\\n'\n"
+    u"with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+    u"    for i in range(n):\n"
+    u"        z.writestr('a/%02d.xml' % i, body)\n"_s;
+
+// One entry depth folders deep.
+const QString kDeep = u"import sys, zipfile\n"
+                      u"with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                      u"    z.writestr('a/' * int(sys.argv[2]) + 'a.xml', 'x')\n"_s;
+
+// The least of a few runs: other processes on the machine only ever add to it.
+long leastPeak(const QStringList& arguments, const QString& folder)
+{
+    long least = -1;
+    for (int run = 0; run < 2; ++run) {
+        const long peak = peakKiB(arguments, folder);
+        if (peak < 0)
+            return -1;
+        least = least < 0 ? peak : std::min(least, peak);
+    }
+    return least;
+}
+
+} // namespace
+
+TEST(ArchiveMemory, EntriesHeldAtOnceFollowTheThreadsNotTheArchive)
+{
+    QTemporaryDir dir;
+    constexpr int mib = 16;
+    ASSERT_TRUE(python(kBigEntries, {dir.filePath(u"two.zip"_s), u"2"_s, QString::number(mib)}));
+    ASSERT_TRUE(python(kBigEntries, {dir.filePath(u"many.zip"_s), u"12"_s, QString::number(mib)}));
+    for (const QString& jobs : {u"1"_s, u"2"_s}) {
+        SCOPED_TRACE(jobs.toStdString());
+        const long two = leastPeak({u"--jobs"_s, jobs, u"two.zip"_s}, dir.path());
+        const long many = leastPeak({u"--jobs"_s, jobs, u"many.zip"_s}, dir.path());
+        ASSERT_GT(two, 0);
+        ASSERT_GT(many, 0);
+        // Twelve entries held at once would add ten times 16 MiB to what two take.
+        EXPECT_LT(many, two + 4 * 1024 * mib)
+            << "two entries: " << two << " KiB, twelve: " << many << " KiB";
+    }
+}
+
+TEST(ArchiveMemory, APathThirtyTwoThousandFoldersDeepIsRefusedCheaply)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(python(kDeep, {dir.filePath(u"shallow.zip"_s), u"1"_s}));
+    ASSERT_TRUE(python(kDeep, {dir.filePath(u"deep.zip"_s), u"32000"_s}));
+    const checkprocess::Run result = checkprocess::run({u"deep.zip"_s}, dir.path());
+    EXPECT_EQ(result.out, u"跳过  deep.zip/a/……/a.xml（路径有 32001 层，太深，未读取）\n"
+                          u"共 0 份申报：通过 0 份，警告 0 份，有问题 0 份；另跳过 1 项。\n"_s)
+        << result.err.toStdString();
+    const long shallow = leastPeak({u"shallow.zip"_s}, dir.path());
+    const long deep = leastPeak({u"deep.zip"_s}, dir.path());
+    ASSERT_GT(shallow, 0);
+    ASSERT_GT(deep, 0);
+    EXPECT_LT(deep, shallow + 16 * 1024) << "shallow: " << shallow << " KiB, deep: " << deep;
+}
+
+TEST(ArchiveMemory, AnApplicationSixtyFoldersDeepIsChecked)
+{
+    QTemporaryDir dir;
+    const QString script = u"import sys, zipfile\n"
+                           u"with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                           u"    z.write(sys.argv[2], '文件夹/' * 60 + '张三.xml')\n"_s;
+    const QString good = QStringLiteral(
+        QUELT_TEST_DATA "/check/received/10 重复/第一次（宿迁学院）/第一次（宿迁学院）.xml");
+    ASSERT_TRUE(python(script, {dir.filePath(u"deep.zip"_s), good}));
+    const checkprocess::Run result = checkprocess::run({u"deep.zip"_s}, dir.path());
+    QString shown = u"deep.zip/"_s;
+    for (int i = 0; i < 60; ++i)
+        shown += u"文件夹/"_s;
+    // Its attachments are not beside it: problems, but it was read and checked.
+    EXPECT_TRUE(result.out.startsWith(u"有问题 2  "_s + shown + u"张三.xml\n"_s))
+        << result.out.toStdString();
+}
