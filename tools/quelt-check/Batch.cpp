@@ -232,19 +232,42 @@ std::vector<TChecked> FindAndCheck(const std::vector<QByteArray>& paths,
     FindReceived(paths, shown, received, settings.Tick);
     std::vector<TChecked> results(received->Candidates.size());
     std::vector<char> done(results.size(), 0);
-    // A unit of work: a candidate read on its own, or the candidates of one archive file.
-    std::vector<std::vector<size_t>> units;
-    std::map<size_t, size_t> unitOfArchive;
+    // A unit of work: a candidate read on its own, or candidates of one archive file, in
+    // the order of its entries. An archive's candidates are split into up to Jobs runs of
+    // neighbours, each a pass of its own through the archive: a pass holds one entry at a
+    // time, and the archive's entries are still checked on all threads.
+    struct Unit
+    {
+        size_t single = kNoIndex;
+        std::vector<ArchiveItem> items;
+    };
+    std::vector<Unit> units;
+    std::map<size_t, std::vector<ArchiveItem>> byArchive;
     for (size_t i = 0; i < results.size(); ++i) {
-        if (!ReadFromArchive(*received, received->Candidates[i])) {
-            units.push_back({i});
+        const TCandidate& candidate = received->Candidates[i];
+        if (!ReadFromArchive(*received, candidate)) {
+            units.push_back({i, {}});
             continue;
         }
-        const size_t top = received->Folders[received->Candidates[i].Folder].Archive->Top;
-        const auto [found, made] = unitOfArchive.try_emplace(top, units.size());
-        if (made)
-            units.emplace_back();
-        units[found->second].push_back(i);
+        const TFolder& folder = received->Folders[candidate.Folder];
+        ArchiveItem item{folder.Archive->Chain, i};
+        const TFolderEntry& entry = folder.Entries[candidate.Entry];
+        item.path.push_back({entry.Ordinal, entry.Raw});
+        byArchive[folder.Archive->Top].push_back(std::move(item));
+    }
+    const size_t jobs = size_t(std::max(settings.Jobs, 1));
+    for (auto& [top, items] : byArchive) {
+        std::sort(items.begin(), items.end(),
+                  [](const ArchiveItem& a, const ArchiveItem& b) { return a.path < b.path; });
+        const size_t runs = std::min(jobs, items.size());
+        for (size_t r = 0; r < runs; ++r) {
+            Unit unit;
+            const size_t from = items.size() * r / runs;
+            const size_t to = items.size() * (r + 1) / runs;
+            unit.items.assign(std::make_move_iterator(items.begin() + qsizetype(from)),
+                              std::make_move_iterator(items.begin() + qsizetype(to)));
+            units.push_back(std::move(unit));
+        }
     }
     const auto count = [&](size_t i) {
         done[i] = 1;
@@ -254,29 +277,23 @@ std::vector<TChecked> FindAndCheck(const std::vector<QByteArray>& paths,
     ParallelFor(
         units.size(), settings.Jobs,
         [&](size_t u) {
-            const std::vector<size_t>& unit = units[u];
-            const TCandidate& first = received->Candidates[unit.front()];
-            if (!ReadFromArchive(*received, first)) {
-                results[unit.front()] = CheckFile(*received, first, settings);
-                count(unit.front());
+            Unit& unit = units[u];
+            if (unit.single != kNoIndex) {
+                results[unit.single] =
+                    CheckFile(*received, received->Candidates[unit.single], settings);
+                count(unit.single);
                 return;
             }
-            std::vector<ArchiveItem> items;
-            for (const size_t i : unit) {
-                const TCandidate& candidate = received->Candidates[i];
-                const TFolder& folder = received->Folders[candidate.Folder];
-                ArchiveItem item{folder.Archive->Chain, i};
-                const TFolderEntry& entry = folder.Entries[candidate.Entry];
-                item.path.push_back({entry.Ordinal, entry.Raw});
-                items.push_back(std::move(item));
-            }
-            ArchivePass(*received, settings, results, done).run(std::move(items));
+            ArchivePass(*received, settings, results, done).run(unit.items);
         },
         settings.Tick,
         [&](size_t u, const QString& what) {
             // The throw is told on each candidate of the unit not checked yet.
-            for (const size_t i : units[u])
-                if (!done[i]) {
+            std::vector<size_t> candidates = {units[u].single};
+            for (const ArchiveItem& item : units[u].items)
+                candidates.push_back(item.candidate);
+            for (const size_t i : candidates)
+                if (i != kNoIndex && !done[i]) {
                     results[i] = FailedCheck(*received, i, what);
                     count(i);
                 }
