@@ -103,7 +103,6 @@ private:
         std::map<std::pair<size_t, QString>, size_t> child; // (folder, name) -> subfolder
         std::unordered_map<size_t, std::unordered_map<QString, size_t>> files; // per folder
         std::vector<TCandidate> pending; // entries named by their name, listed with why
-        size_t produced = 0;             // what will be listed, for an archive holding none
     };
 
     size_t addFolder(TFolder&& folder)
@@ -398,23 +397,17 @@ private:
             item.Encrypted = header.Encrypted;
             files[item.Name] = entries.size();
             entries.push_back(item);
-            if (item.Type != TFolderEntry::File || isXml(item.Name))
-                ++walk.produced;
-            else if (IsArchiveName(item.Name))
+            if (item.Type == TFolderEntry::File && !isXml(item.Name) && IsArchiveName(item.Name))
                 inner(reader, place, walk, level, at, item);
         }
-        if (!error.isEmpty()) {
-            const size_t before = walk.pending.size() + size_t(FResult.Unreadable.size());
+        if (!error.isEmpty())
             opened(failure, host, name, shown, error, &walk.pending);
-            walk.produced += walk.pending.size() + size_t(FResult.Unreadable.size()) - before;
-        }
     }
 
     // An archive met inside another, at the reader's current entry.
     void inner(TArchive& reader, const std::shared_ptr<const TArchivePlace>& place, Walk& walk,
                int level, size_t folder, const TFolderEntry& entry)
     {
-        const size_t before = walk.pending.size() + size_t(FResult.Unreadable.size());
         const QString shown = FolderPath(FResult, folder) + u'/' + entry.Name;
         if (entry.Encrypted) {
             walk.pending.push_back({folder, kNoIndex, entry.Name, {}, kPassword});
@@ -445,7 +438,6 @@ private:
                 walkArchive(*opened, innerPlace, walk, level + 1, folder, entry.Name);
             }
         }
-        walk.produced += walk.pending.size() + size_t(FResult.Unreadable.size()) - before;
     }
 
     // The candidates of a walked archive, folder by folder, then what it says of entries.
