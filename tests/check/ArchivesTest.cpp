@@ -343,3 +343,26 @@ TEST_F(Archives, NoTemporaryFileIsNeeded)
     }
     ::unlink(gbkName.constData());
 }
+
+TEST_F(Archives, NamesReadTheSameInEveryLocale)
+{
+    // GBK names of a zip and a RAR 4, UTF-16 names of a 7z, whatever locale the office has.
+    const QString archives = QStringLiteral(QUELT_TEST_DATA "/check/received/13 压缩包");
+    const QStringList named = {u"赵六（苏州科技大学）.zip"_s, u"郑一（南京邮电大学）.rar"_s,
+                               u"周九（江苏大学）.7z"_s};
+    QString first;
+    for (const QString& locale : {u"C.UTF-8"_s, u"C"_s, u"POSIX"_s}) {
+        SCOPED_TRACE(locale.toStdString());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"LC_ALL"_s, locale);
+        environment.insert(u"LANG"_s, locale);
+        const checkprocess::Run result = run(named, archives, environment);
+        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+        EXPECT_TRUE(result.out.contains(
+            u"通过  郑一（南京邮电大学）.rar/郑一（南京邮电大学）/郑一（南京邮电大学）.xml\n"_s))
+            << result.out.toStdString();
+        if (first.isEmpty())
+            first = result.out;
+        EXPECT_EQ(result.out, first);
+    }
+}

@@ -365,6 +365,9 @@ private:
                 continue;
             }
             if (parts.size() - 1 > kDeepestPath) {
+                // A folder entry holds nothing of its own; the files below it are listed.
+                if (header.Type == TArchive::Header::Folder)
+                    continue;
                 walk.pending.push_back(
                     {root,
                      kNoIndex,
