@@ -153,8 +153,9 @@ QString FormatAmount(QStringView Text)
     toDouble(Text, number); // the same range as reading
     // Hundredths: the value times 100, rounded half away from zero on its digits.
     const qint64 keep = number.Point + 2;
+    // A zero is an amount too ("no self-funding"): shown as "0", never as an empty field.
     if (number.Digits.isEmpty() || keep < 0)
-        return QString();
+        return QStringLiteral("0");
     QByteArray hundredths;
     if (keep >= number.Digits.size()) {
         hundredths = number.Digits + QByteArray(keep - number.Digits.size(), '0');
@@ -164,7 +165,7 @@ QString FormatAmount(QStringView Text)
             increment(hundredths);
     }
     if (hundredths.count('0') == hundredths.size())
-        return QString();
+        return QStringLiteral("0");
     if (hundredths.size() < 3)
         hundredths.prepend(QByteArray(3 - hundredths.size(), '0'));
 

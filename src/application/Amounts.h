@@ -19,7 +19,7 @@ double ReadAmount(QStringView Text);
 // The amount rounded to two decimals (a half away from zero, on its decimal digits), as
 // the exit rule shows it: "-" when negative, the integer digits without leading zeros
 // (none for 0), then "." and the fraction without trailing zeros when it is not zero.
-// A value that rounds to zero gives the empty text. Throws as ReadAmount.
+// A value that rounds to zero gives "0", without a sign. Throws as ReadAmount.
 QString FormatAmount(QStringView Text);
 
 // Key filters: whether a typed character reaches the field.

@@ -1,6 +1,7 @@
 #include "base/FileCopy.h"
 
 #include "base/MessageText.h"
+#include "base/SystemReason.h"
 #include "base/WholeWrite.h"
 
 #include <QDir>
@@ -100,19 +101,19 @@ public:
                     break;
             }
             if (fd < 0) {
-                *reason = qt_error_string(errno);
+                *reason = SystemReasonText(errno);
                 FNamed.clear();
                 return false;
             }
         }
         if (permissions != 0 && ::fchmod(fd, permissions) != 0) {
-            *reason = qt_error_string(errno);
+            *reason = SystemReasonText(errno);
             ::close(fd);
             return false;
         }
         if (!FFile.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
                         QFileDevice::AutoCloseHandle)) {
-            *reason = FFile.errorString();
+            *reason = FileErrorReason(FFile, errno);
             ::close(fd);
             return false;
         }
@@ -135,19 +136,19 @@ public:
                     break;
             }
             if (FNamed.isEmpty()) {
-                *reason = qt_error_string(errno);
+                *reason = SystemReasonText(errno);
                 return false;
             }
         }
         FFile.close();
         if (FFile.error() != QFileDevice::NoError) {
-            *reason = FFile.errorString();
+            *reason = FileErrorReason(FFile, errno);
             return false;
         }
         // rename() replaces the entry itself: whatever stands there now is not written through.
         if (::rename(QFile::encodeName(FNamed).constData(),
                      QFile::encodeName(FTarget).constData()) != 0) {
-            *reason = qt_error_string(errno);
+            *reason = SystemReasonText(errno);
             return false;
         }
         FNamed.clear();
@@ -244,8 +245,9 @@ bool CopyFileReplacing(const QString& source, const QString& destination, QStrin
                 break;
             // Nothing replaces the destination unless every byte went out.
             if (!WriteWhole(out.file(), QByteArrayView(chunk.constData(), n)))
-                return fail(errorText, QStringLiteral("无法写入“%1”（%2）。")
-                                           .arg(quoted(destination), out.file().errorString()));
+                return fail(errorText,
+                            QStringLiteral("无法写入“%1”（%2）。")
+                                .arg(quoted(destination), FileErrorReason(out.file(), errno)));
             copied += n;
         }
     }

@@ -1,4 +1,5 @@
 #include "base/PlainFile.h"
+#include "base/SystemReason.h"
 
 #include <QFile>
 
@@ -172,7 +173,7 @@ QString linkReason()
 
 QString systemReason(int error)
 {
-    return qt_error_string(error);
+    return SystemReasonText(error);
 }
 
 } // namespace plainfile

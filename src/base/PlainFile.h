@@ -70,7 +70,8 @@ bool readWhole(const QString& path, QByteArray* bytes, QString* reason);
 // What a file type is called: 文件夹, 命名管道, 套接字, 字符设备, 块设备 or 特殊文件.
 QString kindName(mode_t mode);
 
-// The reason for a refusal of what is not a regular file or is a link, or errno's text.
+// The reason for a refusal of what is not a regular file or is a link, or errno's reason in
+// the words of SystemReasonText.
 QString notRegularReason();
 QString linkReason();
 QString systemReason(int error);

@@ -2,6 +2,7 @@
 
 #include "base/MessageText.h"
 #include "base/PlainFile.h"
+#include "base/SystemReason.h"
 #include "base/WholeWrite.h"
 #include "document/DomNodes.h"
 #include "document/Entities.h"
@@ -13,6 +14,7 @@
 
 #include <pugixml.hpp>
 
+#include <cerrno>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -255,12 +257,73 @@ bool TOperateXML::loadWith(const QString& name,
     }
     FDocument = std::move(scratch);
     FRecords = std::move(records);
+    FAddedKeys.clear();
     return true;
 }
 
 bool TOperateXML::HasKey(const QString& key) const
 {
     return FDocument->firstByKey.contains(foldKey(key));
+}
+
+bool TOperateXML::AddRecord(const QString& key, const QString& extra, qint32 maxLength)
+{
+    Document& d = *FDocument;
+    if (HasKey(key))
+        return false;
+    pugi::xml_node root;
+    if (!d.elements.empty())
+        root = d.elements.back().parent();
+    else if (d.dom.first_child())
+        root = d.dom.first_child().next_sibling();
+    if (!root || root.type() != pugi::node_element)
+        return false;
+
+    // Named as the last record and its children are, so the file reads as one list.
+    std::string elementName = "Field";
+    std::string attributeName = "key";
+    std::string childNames[3] = {"Caption", "Value", "MaxLength"};
+    if (!d.elements.empty()) {
+        const pugi::xml_node last = d.elements.back();
+        elementName = last.name();
+        attributeName = last.first_attribute().name();
+        pugi::xml_node child = last.first_child();
+        for (std::string& name : childNames) {
+            if (child && child.type() == pugi::node_element)
+                name = child.name();
+            child = child ? child.next_sibling() : pugi::xml_node();
+        }
+    }
+    const std::string extraText = extra.toStdString();
+    const std::string limitText = maxLength > 0 ? std::to_string(maxLength) : std::string();
+    pugi::xml_node element = root.append_child(elementName.c_str());
+    element.append_attribute(attributeName.c_str()).set_value(key.toStdString().c_str());
+    pugi::xml_node caption = element.append_child(childNames[0].c_str());
+    if (!extraText.empty())
+        caption.append_child(pugi::node_pcdata).set_value(extraText.c_str());
+    element.append_child(childNames[1].c_str());
+    pugi::xml_node limit = element.append_child(childNames[2].c_str());
+    if (!limitText.empty())
+        limit.append_child(pugi::node_pcdata).set_value(limitText.c_str());
+
+    const qsizetype at = FRecords.Count();
+    TXMLRecord& record = FRecords.Add();
+    record.Key = key;
+    record.Extra = extra;
+    record.MaxLength = maxLength;
+    d.elements.resize(size_t(at), pugi::xml_node());
+    d.elements.push_back(element);
+    d.written.resize(size_t(at), false);
+    d.written.push_back(false);
+    d.firstByKey.insert(foldKey(key), at);
+    FAddedKeys << key;
+    return true;
+}
+
+const TXMLRecord* TOperateXML::FindRecord(const QString& key) const
+{
+    const auto found = FDocument->firstByKey.constFind(foldKey(key));
+    return found == FDocument->firstByKey.cend() ? nullptr : &FRecords.Items(*found);
 }
 
 bool TOperateXML::load(const QString& fileName, Document& d, TXMLRecords& records, QString* error)
@@ -415,7 +478,9 @@ bool TOperateXML::SaveToFile(const QString& fileName)
         error = QStringLiteral("无法保存文件 %1（%2）")
                     .arg(QuoteForMessage(fileName), QString::fromLocal8Bit(e.what()));
     }
-    if (!ok)
+    if (ok)
+        FAddedKeys.clear();
+    else
         FErrorText = error;
     return ok;
 }
@@ -481,9 +546,9 @@ bool TOperateXML::save(const QString& fileName, QString* error)
     // Written aside and renamed over the target, so a failed write leaves any old file whole.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return refuse(QStringLiteral("无法创建（%1）").arg(file.errorString()));
+        return refuse(QStringLiteral("无法创建（%1）").arg(FileErrorReason(file, errno)));
     if (!WriteWhole(file, encoded.bytes) || !file.commit()) {
-        const QString why = file.errorString();
+        const QString why = FileErrorReason(file, errno);
         file.cancelWriting();
         return refuse(QStringLiteral("写入失败，原有文件保持不变（%1）").arg(why));
     }

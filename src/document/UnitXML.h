@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -51,6 +52,14 @@ public:
     void SetValue(const QString& key, const QString& value);
     // Whether a record answers to the key (matched as GetValue matches it).
     bool HasKey(const QString& key) const;
+    // The first record answering to the key, or nullptr.
+    const TXMLRecord* FindRecord(const QString& key) const;
+    // Appends a record with an empty value after the last one, its element and children
+    // named as the last record's are (the template's names in a document without records).
+    // False when the document has no root element or a record already answers to the key.
+    bool AddRecord(const QString& key, const QString& extra, qint32 maxLength);
+    // Keys of the records added since the last load or successful save, in order.
+    const QStringList& AddedKeys() const { return FAddedKeys; }
 
     const TXMLRecords& Records() const { return FRecords; }
     // Message of the last error; never cleared once set.
@@ -68,5 +77,6 @@ private:
 
     std::unique_ptr<Document> FDocument;
     TXMLRecords FRecords;
+    QStringList FAddedKeys;
     QString FErrorText;
 };

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/MessageText.h"
 #include "base/PlainFile.h"
+#include "base/SystemReason.h"
 #include "base/TextRules.h"
 #include "base/WholeWrite.h"
 
@@ -49,10 +50,10 @@ TSavedLines readOpened(const plainfile::Reader& reader, const QString& fileName)
 {
     QFile file;
     if (!file.open(reader.handle(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        cannotRead(fileName, file.errorString());
+        cannotRead(fileName, FileErrorReason(file, errno));
     const QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        cannotRead(fileName, file.errorString());
+        cannotRead(fileName, FileErrorReason(file, errno));
     return ParseSavedFileList(content);
 }
 
@@ -169,9 +170,9 @@ void WriteSavedFileList(const QString& fileName, const TSavedLines& lines)
         const QByteArray name = QFile::encodeName(fileName);
         reason = ::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0
                      ? plainfile::systemReason(errno)
-                     : file.errorString();
+                     : FileErrorReason(file, errno);
     } else if (!WriteWhole(file, bytes) || !file.commit()) {
-        reason = file.errorString();
+        reason = FileErrorReason(file, errno);
     }
     if (!reason.isEmpty())
         throw EQueltError(

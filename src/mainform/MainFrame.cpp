@@ -260,8 +260,10 @@ void TfrmQuelt::btnCutClick()
     // Enter answers No: a stray key must not wipe the form.
     if (Dialogs::message(QStringLiteral("您确定要清空当前所有数据吗？"), QStringLiteral("提问"),
                          Dialogs::Icon::Question, Dialogs::Buttons::YesNo,
-                         Dialogs::Answer::No) == Dialogs::Answer::Yes)
+                         Dialogs::Answer::No) == Dialogs::Answer::Yes) {
         ClearText(this, ckEdit | ckMemo);
+        FOwnFile.clear(); // a new application: saving it over the last one's file asks
+    }
 }
 
 void TfrmQuelt::tbnCloseClick()

@@ -54,11 +54,12 @@ QString listed(const QStringList& lines)
     return QStringLiteral("  ") + shown.join(QStringLiteral("\n  "));
 }
 
-// Why a save into target with plan must not begin, or nothing. A save replaces only files
-// of this application: its application file and the copies that the application file
-// already there names; no two files of the save may share a name where letter case is
-// ignored; and nothing inside the save folder is written through a symbolic link.
-QString SaveRefusal(const TSaveTarget& target, const TAttachPlan& plan)
+// Why a save into target with plan must not begin, or nothing: no two files of the save
+// may share a name where letter case is ignored, and nothing inside the save folder is
+// written through a symbolic link or over what is not a regular file. *replaced gets the
+// files the save would write over that are not copies the application file already there
+// names (the user is asked about those).
+QString SaveRefusal(const TSaveTarget& target, const TAttachPlan& plan, QStringList* replaced)
 {
     const QString fileName = FileNamePart(QDir::fromNativeSeparators(target.FileName));
     const QList<QList<qsizetype>> clashes = FindNameClashes(fileName, plan.Copies);
@@ -129,11 +130,34 @@ QString SaveRefusal(const TSaveTarget& target, const TAttachPlan& plan)
     if (!others.isEmpty())
         reasons << QStringLiteral("保存文件夹中的以下项目不是普通文件，不能写入：\n") +
                        listed(others);
-    if (!foreign.isEmpty())
-        reasons << QStringLiteral(
-                       "保存文件夹中已有以下不属于本课题申报的文件，保存会将其覆盖：\n") +
-                       listed(foreign);
+    *replaced = foreign;
     return reasons.join(u'\n');
+}
+
+// The question before a save replaces an application file the form did not come from.
+QString ReplaceApplicationQuestion(const QString& fileName)
+{
+    const QString savedAt =
+        QFileInfo(fileName).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    TOperateXML existing;
+    if (!existing.LoadFromFile(fileName))
+        return QStringLiteral("文件“%1”已存在，但无法读取（%2），不知其中保存的是哪份课题申报"
+                              "（保存于 %3）。是否替换？")
+            .arg(quoted(fileName), QuoteForMessage(existing.ErrorText()), savedAt);
+    const QString title = TrimText(TApplication::FromDocument(existing).Value(u"kyName"));
+    if (title.isEmpty())
+        return QStringLiteral(
+                   "文件“%1”中已保存有一份未填课题名称的课题申报（保存于 %2）。是否替换？")
+            .arg(quoted(fileName), savedAt);
+    return QStringLiteral("文件“%1”中已保存有课题申报“%2”（保存于 %3）。是否替换？")
+        .arg(quoted(fileName), QuoteForMessage(title), savedAt);
+}
+
+bool AnsweredReplace(const QString& question)
+{
+    return Dialogs::message(question, kCaption, Dialogs::Icon::Question,
+                            Dialogs::Buttons::ReplaceCancel,
+                            Dialogs::Answer::Cancel) == Dialogs::Answer::Replace;
 }
 
 } // namespace
@@ -199,14 +223,40 @@ void TfrmQuelt::SaveInfo()
         for (const TField& field : Fields())
             if (field.Kind == TFieldKind::Attach)
                 values.SetValue(field, plan.Value);
-        values.ToDocument(*FXML);
 
-        // Everything that could stop the save is looked at before anything is written.
-        const QString refusal = SaveRefusal(target, plan);
+        // Everything that could stop the save is looked at, and asked, before anything is
+        // written.
+        QStringList replaced;
+        const QString refusal = SaveRefusal(target, plan, &replaced);
         if (!refusal.isEmpty()) {
             warn(refusal + QStringLiteral("\n未保存任何文件。"));
             return;
         }
+        // Another application's file, or one this form no longer stands for (after Clear, or
+        // in another run), is replaced only when the user says so.
+        const bool ownFile = !FOwnFile.isEmpty() && plainfile::sameFile(FOwnFile, target.FileName);
+        if (!ownFile && plainfile::inspect(target.FileName).kind == plainfile::Kind::Regular &&
+            !AnsweredReplace(ReplaceApplicationQuestion(target.FileName)))
+            return;
+        if (!replaced.isEmpty() &&
+            !AnsweredReplace(
+                QStringLiteral("保存文件夹中已有以下文件，保存会用本课题申报的附件将其替换：\n") +
+                listed(replaced) + QStringLiteral("\n是否替换？")))
+            return;
+
+        // A loaded file that lacks a record gets it, named and limited as the template has
+        // it, so that what was typed into its field is saved.
+        const QStringList missing = TApplication::FromDocument(*FXML).MissingKeys();
+        if (!missing.isEmpty()) {
+            TOperateXML templ;
+            templ.LoadFromFile(TemplateFile()); // a template that does not load: the table
+            for (const QString& key : missing) {
+                const TXMLRecord* model = templ.FindRecord(key);
+                FXML->AddRecord(key, model ? model->Extra : FieldOf(key).title(),
+                                model ? model->MaxLength : 0);
+            }
+        }
+        values.ToDocument(*FXML);
         if (!QFileInfo(target.Folder).isDir() &&
             ::mkdir(QFile::encodeName(target.Folder).constData(), 0777) != 0) {
             warn(QStringLiteral("无法建立保存文件夹“%1”（%2）。未保存任何文件。")
@@ -216,12 +266,16 @@ void TfrmQuelt::SaveInfo()
 
         // The application file first: a save that cannot write it leaves no attachment
         // copies behind that a later save would have to take for someone else's files.
+        QStringList added;
+        for (const QString& key : FXML->AddedKeys())
+            added << FieldOf(key).title();
         if (!FXML->SaveToFile(target.FileName)) {
             warn(QStringLiteral("课题申报信息未能保存到文件 ：\n  %1\n（%2）\n未保存任何文件。")
                      .arg(quoted(target.FileName), QuoteForMessage(FXML->ErrorText())));
             return;
         }
 
+        FOwnFile = target.FileName;
         FSaveFolder = target.Folder;
         FFailedCopies.clear();
         for (const TAttachCopy& copy : plan.Copies) {
@@ -250,13 +304,18 @@ void TfrmQuelt::SaveInfo()
         // Stored once all of it went: a row whose file did not travel is still to be saved.
         if (notSaved.isEmpty())
             RememberStoredForm(target.FileName);
+        const QString addedNote = added.isEmpty()
+                                      ? QString()
+                                      : QStringLiteral("\n已按模板添加原文件中缺少的字段：") +
+                                            added.join(QStringLiteral("、"));
         if (notSaved.isEmpty() && listError.isEmpty()) {
             Dialogs::message(QStringLiteral("保存成功，请检查文件 ：\n\r  ") +
-                                 quoted(target.FileName),
+                                 quoted(target.FileName) + addedNote,
                              kCaption, Dialogs::Icon::Information);
             return;
         }
-        QString text = QStringLiteral("课题申报信息已保存到文件 ：\n  ") + quoted(target.FileName);
+        QString text =
+            QStringLiteral("课题申报信息已保存到文件 ：\n  ") + quoted(target.FileName) + addedNote;
         if (!notSaved.isEmpty())
             text += QStringLiteral("\n但以下附件未能保存：\n") + listed(notSaved);
         if (!listError.isEmpty())

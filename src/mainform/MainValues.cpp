@@ -37,6 +37,7 @@ void TfrmQuelt::RememberStoredForm(const QString& fileName)
     FStored.Values = FormValues();
     FStored.AttachFiles = FAttachRows.Paths();
     FStored.FileName = fileName;
+    FOwnFile = fileName;
     FStored.SavedAt = fileName.isEmpty() ? QDateTime() : QFileInfo(fileName).lastModified();
 }
 

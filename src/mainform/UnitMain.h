@@ -304,6 +304,9 @@ private:
     QStringList FFailedCopies; // why each attachment the running save could not copy failed
     // Folder of the application last loaded: its files are read without following links.
     QString FLoadedFolder;
+    // The file the form was loaded from or last written to; none at start-up or after Clear.
+    // Saving to it again replaces it without a question.
+    QString FOwnFile;
 
     bool FOpeningSizeApplied = false;
     int FLaidOutWidth = -1; // the outer width FormResize last placed the sheet for

@@ -40,6 +40,8 @@ QMessageBox::StandardButtons standardButtons(Buttons buttons)
         return QMessageBox::Yes | QMessageBox::No;
     case Buttons::SaveDiscardCancel:
         return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+    case Buttons::ReplaceCancel:
+        return QMessageBox::Yes | QMessageBox::Cancel;
     case Buttons::Ok:
         break;
     }
@@ -52,6 +54,7 @@ QMessageBox::StandardButton toQt(Answer answer)
     case Answer::Ok:
         return QMessageBox::Ok;
     case Answer::Yes:
+    case Answer::Replace: // the Yes button, named 替换
         return QMessageBox::Yes;
     case Answer::No:
         return QMessageBox::No;
@@ -77,6 +80,9 @@ public:
             box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
             box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
             box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+        } else if (m.buttons == Buttons::ReplaceCancel) {
+            box.button(QMessageBox::Yes)->setText(QStringLiteral("替换"));
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
         }
         if (m.defaultButton)
             if (QAbstractButton* button = box.button(toQt(*m.defaultButton)))
@@ -84,7 +90,7 @@ public:
         box.exec();
         switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Yes:
-            return Answer::Yes;
+            return m.buttons == Buttons::ReplaceCancel ? Answer::Replace : Answer::Yes;
         case QMessageBox::No:
             return Answer::No;
         case QMessageBox::Ok:

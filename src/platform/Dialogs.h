@@ -14,9 +14,9 @@ class QWidget;
 namespace Dialogs {
 
 enum class Icon { None, Information, Warning, Question, Critical };
-// SaveDiscardCancel reads 保存 / 不保存 / 取消.
-enum class Buttons { Ok, YesNo, SaveDiscardCancel };
-enum class Answer { Ok, Yes, No, Cancel, Save, Discard };
+// SaveDiscardCancel reads 保存 / 不保存 / 取消; ReplaceCancel reads 替换 / 取消.
+enum class Buttons { Ok, YesNo, SaveDiscardCancel, ReplaceCancel };
+enum class Answer { Ok, Yes, No, Cancel, Save, Discard, Replace };
 
 struct Message
 {

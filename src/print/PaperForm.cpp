@@ -1,6 +1,7 @@
 #include "print/PaperForm.h"
 
 #include "application/Application.h"
+#include "base/SystemReason.h"
 #include "fonts/Fonts.h"
 
 #include <QFont>
@@ -12,6 +13,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -370,7 +372,7 @@ bool WritePaperFormPdf(const QString& fileName, const TApplication& application,
     };
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+        return fail(FileErrorReason(file, errno));
     {
         QPdfWriter writer(&file);
         writer.setPageLayout(PaperFormPageLayout());
@@ -383,6 +385,6 @@ bool WritePaperFormPdf(const QString& fileName, const TApplication& application,
         }
     }
     if (!file.commit())
-        return fail(file.errorString());
+        return fail(FileErrorReason(file, errno));
     return true;
 }

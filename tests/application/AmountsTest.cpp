@@ -36,13 +36,13 @@ TEST(FormatAmountTest, ExitRuleTable)
         {"1.005", "1.01"},
         {"12.345", "12.35"},
         {"12345678", "12345678"},
-        {"0", ""},
-        {"0.00", ""},
-        {"0.001", ""},
-        {".", ""},
+        {"0", "0"},
+        {"0.00", "0"},
+        {"0.001", "0"},
+        {".", "0"},
         // Rounding on the decimal digits, a half away from zero.
         {"0.005", ".01"},
-        {"0.0049999", ""},
+        {"0.0049999", "0"},
         {"0.995", "1"},
         {"99.995", "100"},
         {"2.675", "2.68"},
@@ -50,9 +50,9 @@ TEST(FormatAmountTest, ExitRuleTable)
         {".125", ".13"},
         {"-1.005", "-1.01"},
         {"-12.344", "-12.34"},
-        {"-0.004", ""},
+        {"-0.004", "0"},
         {"-0.005", "-.01"},
-        {"-0", ""},
+        {"-0", "0"},
         // Signs, blanks and exponents.
         {"+5", "5"},
         {"  12.5  ", "12.5"},
@@ -64,10 +64,10 @@ TEST(FormatAmountTest, ExitRuleTable)
         {"1e+3", "1000"},
         {".5e1", "5"},
         {"5.e0", "5"},
-        {".e5", ""},
-        {"0e999999999999999999", ""},
-        {"1e-400", ""},
-        {"1e-99999999999", ""},
+        {".e5", "0"},
+        {"0e999999999999999999", "0"},
+        {"1e-400", "0"},
+        {"1e-99999999999", "0"},
         {"000000000000000000000012.50000000000000000000", "12.5"},
         {"123456789012345678901234567890.125", "123456789012345678901234567890.13"},
         {"1e20", "100000000000000000000"},
@@ -142,13 +142,13 @@ TEST(ReadAmountTest, HugeExponentsAreRejectedInLinearTime)
 {
     const QString text = QStringLiteral("1e") + QString(100000, u'9');
     EXPECT_THROW(FormatAmount(text), EConvertError);
-    EXPECT_EQ(FormatAmount(QStringLiteral("1e-") + QString(100000, u'9')), QString());
+    EXPECT_EQ(FormatAmount(QStringLiteral("1e-") + QString(100000, u'9')), QStringLiteral("0"));
 
     const TGrowth growth = MeasureGrowth(
         [](long long digits) {
             const QString nines(qsizetype(digits), u'9');
             EXPECT_THROW(FormatAmount(QStringLiteral("1e") + nines), EConvertError);
-            EXPECT_EQ(FormatAmount(QStringLiteral("1e-") + nines), QString());
+            EXPECT_EQ(FormatAmount(QStringLiteral("1e-") + nines), QStringLiteral("0"));
         },
         25000);
     EXPECT_LT(growth.ratio(), kLinearGrowth) << growth;

@@ -491,12 +491,12 @@ TEST_F(Received, ExitCodes)
         }
     }
     const CheckRun missing = run({u"received/01 合格"_s, u"received/没有这个文件夹"_s});
-    EXPECT_TRUE(
-        missing.err.contains(u"无法读取 received/没有这个文件夹（No such file or directory）"_s))
+    EXPECT_TRUE(missing.err.contains(u"无法读取 received/没有这个文件夹（文件或文件夹不存在）"_s))
         << missing.err.toStdString();
     EXPECT_TRUE(missing.out.contains(u"共 2 份申报：通过 2 份"_s)) << missing.out.toStdString();
     const CheckRun unwritable = run({u"--csv"_s, u"/nonexistent/s.csv"_s, u"received/01 合格"_s});
-    EXPECT_TRUE(unwritable.err.contains(u"汇总表 /nonexistent/s.csv 未写入"_s))
+    EXPECT_TRUE(
+        unwritable.err.contains(u"汇总表 /nonexistent/s.csv 未写入（文件或文件夹不存在）"_s))
         << unwritable.err.toStdString();
 }
 
@@ -651,7 +651,7 @@ TEST_F(Received, UnreadableFoldersAndFilesAsAUser)
     if (err.contains(u"Permission denied"_s) && !out.contains(u"共"_s))
         GTEST_SKIP() << "the user cannot reach the build: " << err.toStdString();
     EXPECT_EQ(process.exitCode(), 2) << out.toStdString() << err.toStdString();
-    EXPECT_TRUE(err.contains(u"quelt-check: 无法读取 tree/李四（南京大学）（Permission denied）"_s))
+    EXPECT_TRUE(err.contains(u"quelt-check: 无法读取 tree/李四（南京大学）（没有权限）"_s))
         << err.toStdString();
     // A file that cannot be read may be an application: listed with its problem.
     EXPECT_TRUE(out.contains(

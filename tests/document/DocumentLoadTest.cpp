@@ -310,7 +310,7 @@ TEST_F(DocumentFiles, MissingFileLeavesTheDocumentAsItWas)
     EXPECT_FALSE(document.LoadFromFile(missing));
     EXPECT_EQ(recordsOf(document), before);
     EXPECT_EQ(document.ErrorText(),
-              u"无法读取文件 %1：无法打开（No such file or directory）"_s.arg(missing));
+              u"无法读取文件 %1：无法打开（文件或文件夹不存在）"_s.arg(missing));
 }
 
 // A fresh document that fails its first load has nothing to save into.

@@ -386,7 +386,7 @@ TEST_F(ReadOnlyProgramFolder, UnwritableListIsReportedInChineseAfterSaving)
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("保存列表未能更新"))) << text.toStdString();
     EXPECT_TRUE(text.contains(data + u'/')) << text.toStdString(); // where the list would be
-    EXPECT_TRUE(text.contains(QStringLiteral("Permission denied"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("没有权限"))) << text.toStdString();
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("docs/plan/plan.xml"))).isFile());
     // The install's list is never written.
     EXPECT_EQ(readBytes(listFile()), QByteArray("/d/first.xml\r\n"));

@@ -106,7 +106,7 @@ TEST_P(StarvedSave, ReportsTheFailureAndKeepsTheOldFile)
     const QString message = QString::fromUtf8(result.err);
     EXPECT_TRUE(message.contains(QStringLiteral("申报.xml"))) << result.describe();
     // The reason is the system's, not a shrug.
-    EXPECT_TRUE(message.contains(QStringLiteral("File too large"))) << result.describe();
+    EXPECT_TRUE(message.contains(QStringLiteral("文件超过允许的大小"))) << result.describe();
     EXPECT_EQ(readBytes(old), oldBytes);
     EXPECT_EQ(entries(QFileInfo(old).path()), before);
 }
@@ -207,7 +207,7 @@ TEST_P(StarvedListWrite, ThrowsNamingTheListAndKeepsTheOldOne)
     EXPECT_TRUE(result.exitedWith(2)) << result.describe();
     const QString message = QString::fromUtf8(result.err);
     EXPECT_TRUE(message.contains(QStringLiteral("SavePath.txt"))) << result.describe();
-    EXPECT_TRUE(message.contains(QStringLiteral("File too large"))) << result.describe();
+    EXPECT_TRUE(message.contains(QStringLiteral("文件超过允许的大小"))) << result.describe();
     EXPECT_EQ(readBytes(list), before);
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("SavePath.txt")});
 }
@@ -266,7 +266,8 @@ TEST_F(StarvedWindowSave, DocumentThatCannotBeWrittenShowsItsErrorAndKeepsTheOld
     EXPECT_TRUE(shown.text.contains(QStringLiteral("未保存任何文件"))) << shown.text.toStdString();
     EXPECT_TRUE(shown.text.contains(form->Document()->ErrorText())) << shown.text.toStdString();
     EXPECT_TRUE(shown.text.contains(saved())) << shown.text.toStdString();
-    EXPECT_TRUE(shown.text.contains(QStringLiteral("File too large"))) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("文件超过允许的大小")))
+        << shown.text.toStdString();
     EXPECT_EQ(readBytes(saved()), oldFile);
     EXPECT_EQ(readBytes(listFile()), oldList);
     EXPECT_EQ(entries(app(QStringLiteral("张三(环保所)"))),
@@ -292,7 +293,8 @@ TEST_F(StarvedWindowSave, ListThatCannotBeWrittenShowsItsErrorAndKeepsTheOldList
     EXPECT_TRUE(shown.text.contains(QStringLiteral("保存列表未能更新")))
         << shown.text.toStdString();
     EXPECT_TRUE(shown.text.contains(listFile())) << shown.text.toStdString();
-    EXPECT_TRUE(shown.text.contains(QStringLiteral("File too large"))) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("文件超过允许的大小")))
+        << shown.text.toStdString();
     EXPECT_EQ(readBytes(listFile()), oldList);
     // The application itself was written before the list.
     TOperateXML document;

@@ -513,7 +513,7 @@ TEST_F(SaveLoadTest, DeletedFileLeavesTheList)
     load(1);
     EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
     EXPECT_EQ(onlyMessage().text,
-              QStringLiteral("未能加载文件 ：\n  %1\n（No such file or directory）\n表单未作改动。"
+              QStringLiteral("未能加载文件 ：\n  %1\n（文件或文件夹不存在）\n表单未作改动。"
                              "该文件已从保存列表中删除。")
                   .arg(app("two/two.xml")));
     EXPECT_EQ(readBytes(listFile()), QFile::encodeName(app("one/one.xml")) + "\r\n" +
@@ -847,9 +847,10 @@ TEST_F(SaveLoadTest, AttachmentsSharingANameAreRefused)
     }
 }
 
-// A save replaces only its own files: the application file and the copies that the
-// application file already in the folder names. Anything else there is someone else's.
-TEST_F(SaveLoadTest, ForeignFilesInTheSaveFolderAreRefused)
+// A save replaces without a question only its own files: the application file and the
+// copies that the application file already in the folder names. Anything else there that an
+// attachment would overwrite is replaced only when the user says so.
+TEST_F(SaveLoadTest, ForeignFilesInTheSaveFolderAreReplacedOnlyWhenAsked)
 {
     ASSERT_TRUE(writeBytes(source("a.doc"), "new A"));
     ASSERT_TRUE(writeBytes(source("b.doc"), "new B"));
@@ -864,11 +865,15 @@ TEST_F(SaveLoadTest, ForeignFilesInTheSaveFolderAreRefused)
     QTest::mouseClick(form->dxButton1, Qt::LeftButton);
     QTest::mouseClick(row<TdxButton>("btnLl", 1), Qt::LeftButton);
 
+    // The application file there is asked about first, then the files.
+    dialogs.answers = {Dialogs::Answer::Replace, Dialogs::Answer::Cancel};
     save(app("plan.xml"));
-    EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
-    EXPECT_TRUE(onlyMessage().text.contains(app("plan/b.doc"))) << onlyMessage().text.toStdString();
-    EXPECT_FALSE(onlyMessage().text.contains(app("plan/a.doc")));
-    EXPECT_TRUE(onlyMessage().text.contains(QStringLiteral("未保存任何文件")));
+    ASSERT_EQ(dialogs.messages.size(), 2u) << messageTexts().join(u" | ").toStdString();
+    const Dialogs::Message& asked = dialogs.messages.back();
+    EXPECT_EQ(asked.buttons, Dialogs::Buttons::ReplaceCancel);
+    EXPECT_EQ(asked.text,
+              QStringLiteral("保存文件夹中已有以下文件，保存会用本课题申报的附件将其替换：\n  ") +
+                  app("plan/b.doc") + QStringLiteral("\n是否替换？"));
     EXPECT_EQ(readBytes(app("plan/plan.xml")), oldApplication);
     EXPECT_EQ(readBytes(app("plan/a.doc")), QByteArray("old A"));
     EXPECT_EQ(readBytes(app("plan/b.doc")), QByteArray("someone else's"));
@@ -876,14 +881,17 @@ TEST_F(SaveLoadTest, ForeignFilesInTheSaveFolderAreRefused)
 
     // Without the foreign file in the way, its own copy is replaced.
     ASSERT_TRUE(QFile::remove(app("plan/b.doc")));
+    dialogs.answers = {Dialogs::Answer::Replace};
     save(app("plan.xml"));
-    EXPECT_EQ(onlyMessage().text, kSaved + app("plan/plan.xml"));
+    ASSERT_EQ(dialogs.messages.size(), 2u) << messageTexts().join(u" | ").toStdString();
+    EXPECT_EQ(dialogs.messages.back().text, kSaved + app("plan/plan.xml"));
     EXPECT_EQ(readBytes(app("plan/a.doc")), QByteArray("new A"));
     EXPECT_EQ(readBytes(app("plan/b.doc")), QByteArray("new B"));
 
     // A folder that holds no application file holds nothing of ours.
     ASSERT_TRUE(QDir(folder.path()).mkpath("bare"));
     ASSERT_TRUE(writeBytes(app("bare/a.doc"), "someone else's"));
+    dialogs.answers = {Dialogs::Answer::Cancel};
     save(app("bare.xml"));
     EXPECT_TRUE(onlyMessage().text.contains(app("bare/a.doc"))) << onlyMessage().text.toStdString();
     EXPECT_EQ(readBytes(app("bare/a.doc")), QByteArray("someone else's"));

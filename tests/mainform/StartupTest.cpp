@@ -112,10 +112,10 @@ TEST_F(Startup, WithoutTemplateStartUpWarnsAndTheWindowOpensWithoutLimits)
     for (const QString& place : TfrmQuelt::TemplatePlaces())
         places << place;
     ASSERT_GE(places.size(), 2); // beside the program, then the data folders
-    EXPECT_EQ(told.text, u"模板文件未能读入，课题申报信息将无法保存：\n无法读取文件 %1：无法打开"
-                         u"（No such file or directory）\n查找过的位置：\n  "_s.arg(
-                             TfrmQuelt::TemplateFile()) +
-                             places.join(u"\n  "_s));
+    EXPECT_EQ(told.text,
+              u"模板文件未能读入，课题申报信息将无法保存：\n无法读取文件 %1：无法打开"
+              u"（文件或文件夹不存在）\n查找过的位置：\n  "_s.arg(TfrmQuelt::TemplateFile()) +
+                  places.join(u"\n  "_s));
     ASSERT_NE(form->Document(), nullptr);
     EXPECT_EQ(form->Document()->Records().Count(), 0);
     for (const auto& [name, limit] : kTemplateLimits)

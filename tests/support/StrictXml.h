@@ -7,7 +7,9 @@
 // 2.9: a long non-ASCII name at the very start of a multi-byte legacy file comes apart at
 // the edge of its first converted chunk, in a file iconv reads whole.
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <QRegularExpression>
 
@@ -18,6 +20,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace strictxml {
 
@@ -27,6 +30,8 @@ struct Reading
     bool unsupportedEncoding = false; // libxml2 has no converter for the declared name
     std::string error;
     QString text; // text content of the whole document, entities expanded
+    // Each element under the root: its first attribute's value and its children's texts.
+    QList<std::pair<QString, QStringList>> records;
 };
 
 inline void ignoreErrors(void*, xmlErrorPtr) {}
@@ -113,6 +118,24 @@ inline Reading read(const QByteArray& bytes)
             xmlChar* content = xmlNodeGetContent(root);
             reading.text = QString::fromUtf8(reinterpret_cast<const char*>(content));
             xmlFree(content);
+            const auto textOf = [](xmlNodePtr node) {
+                xmlChar* got = xmlNodeGetContent(node);
+                const QString result = QString::fromUtf8(reinterpret_cast<const char*>(got));
+                xmlFree(got);
+                return result;
+            };
+            for (xmlNodePtr record = root->children; record; record = record->next) {
+                if (record->type != XML_ELEMENT_NODE)
+                    continue;
+                QStringList children;
+                for (xmlNodePtr child = record->children; child; child = child->next)
+                    if (child->type == XML_ELEMENT_NODE)
+                        children << textOf(child);
+                const QString key = record->properties && record->properties->children
+                                        ? textOf(record->properties->children)
+                                        : QString();
+                reading.records.push_back({key, children});
+            }
         }
     } else {
         reading.error = error && error->message ? error->message : "not well-formed";

@@ -126,7 +126,8 @@ TEST_F(QueltDump, MissingFileFails)
     const DumpRun run = runDump({missing});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, QByteArray());
-    EXPECT_TRUE(QString::fromUtf8(run.err).contains(missing)) << run.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(run.err),
+              u"无法读取文件 %1：无法打开（文件或文件夹不存在）\n"_s.arg(missing));
 }
 
 TEST_F(QueltDump, GetPrintsValueAndLimit)
@@ -219,7 +220,8 @@ TEST_F(QueltDump, FailedSaveExitsWithTwo)
     const DumpRun run =
         runDump({data(u"gb2312-values.xml"_s), u"--set"_s, u"kyName=x"_s, u"--save"_s, out});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(QString::fromUtf8(run.err).contains(out)) << run.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(run.err),
+              u"文件 %1 未写入：无法创建（文件或文件夹不存在）\n"_s.arg(out));
     EXPECT_FALSE(QFile::exists(out));
 }
 

@@ -1,5 +1,7 @@
 #include "Archive.h"
 
+#include "base/SystemReason.h"
+
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -60,7 +62,7 @@ TArchive::~TArchive()
 QString TArchive::errorText() const
 {
     const char* text = FArchive ? archive_error_string(FArchive) : nullptr;
-    return text ? QString::fromUtf8(text) : QStringLiteral("压缩包已损坏");
+    return text ? SystemReasonOf(QString::fromUtf8(text)) : QStringLiteral("压缩包已损坏");
 }
 
 TArchive::Failure TArchive::failureOf() const
@@ -111,7 +113,7 @@ std::unique_ptr<TArchive> TArchive::OpenFile(const QByteArray& path, QString* er
     result->FFd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
     if (result->FFd < 0 || ::fstat(result->FFd, &st) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = SystemReasonText(errno);
         return nullptr;
     }
     if (!S_ISREG(st.st_mode)) {

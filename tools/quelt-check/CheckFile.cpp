@@ -1,6 +1,7 @@
 #include "CheckFile.h"
 
 #include "base/MessageText.h"
+#include "base/SystemReason.h"
 #include "base/TextRules.h"
 #include "document/UnitXML.h"
 
@@ -34,7 +35,7 @@ bool readHead(const QByteArray& path, QByteArray* head, QString* error)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = SystemReasonText(errno);
         return false;
     }
     head->resize(64 * 1024);
@@ -49,14 +50,14 @@ bool readWhole(const QByteArray& path, QByteArray* bytes, QString* error)
     QFile file;
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = SystemReasonText(errno);
         if (fd >= 0)
             ::close(fd);
         return false;
     }
     *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
+        *error = FileErrorReason(file, errno);
         return false;
     }
     return true;
@@ -136,7 +137,7 @@ public:
         TOperateXML document;
         bool loaded = false;
         if (handle.stat(FFolder, entry, &st) != 0)
-            return unread(QString::fromLocal8Bit(std::strerror(errno)));
+            return unread(SystemReasonText(errno));
         if (!S_ISREG(st.st_mode))
             return unread(QStringLiteral("不是普通文件"));
         if (st.st_size > kLargestApplication)

@@ -1,8 +1,11 @@
 #include "CsvOutput.h"
 
+#include "base/SystemReason.h"
 #include "base/WholeWrite.h"
 
 #include <QSaveFile>
+
+#include <cerrno>
 
 QString CsvField(const QString& value, bool isText)
 {
@@ -45,7 +48,7 @@ bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !WriteWhole(file, bytes) ||
         !file.commit()) {
-        *error = file.errorString();
+        *error = FileErrorReason(file, errno);
         file.cancelWriting();
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include "Archive.h"
 
+#include "base/SystemReason.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -18,7 +20,7 @@ namespace {
 
 QString errnoText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return SystemReasonText(error);
 }
 
 bool isXml(const QString& name)

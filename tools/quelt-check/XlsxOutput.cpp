@@ -2,10 +2,13 @@
 
 #include "CsvOutput.h"
 
+#include "base/SystemReason.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <xlsxwriter.h>
 
@@ -139,7 +142,7 @@ bool WriteWorkbook(const QString& path, const QStringList& head,
     // whole.
     QTemporaryDir aside;
     if (!aside.isValid()) {
-        *error = aside.errorString();
+        *error = SystemReasonOf(aside.errorString());
         return false;
     }
     const QString made = aside.filePath(QStringLiteral("summary.xlsx"));
@@ -182,7 +185,7 @@ bool WriteWorkbook(const QString& path, const QStringList& head,
     }
     QFile file(made);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+        *error = FileErrorReason(file, errno);
         return false;
     }
     return WriteFileWhole(path, file.readAll(), error);
