@@ -29,6 +29,16 @@ const QString kDeep = u"import sys, zipfile\n"
 // The least of a few runs: other processes on the machine only ever add to it.
 long leastPeak(const QStringList& arguments, const QString& folder)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory back for a while; what is measured is what the
+    // program holds.
+    static const bool once = [] {
+        qputenv("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") +
+                                    ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+        return true;
+    }();
+    Q_UNUSED(once);
+#endif
     long least = -1;
     for (int run = 0; run < 2; ++run) {
         const long peak = peakKiB(arguments, folder);

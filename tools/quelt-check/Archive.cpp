@@ -53,6 +53,8 @@ TArchive::TArchive() = default;
 TArchive::~TArchive()
 {
     const Utf8Locale locale;
+    if (FEntry)
+        archive_entry_free(FEntry);
     if (FArchive)
         archive_read_free(FArchive);
     if (FFd >= 0)
