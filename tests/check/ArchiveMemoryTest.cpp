@@ -102,3 +102,47 @@ TEST(ArchiveMemory, AnApplicationSixtyFoldersDeepIsChecked)
     EXPECT_TRUE(result.out.startsWith(u"有问题 2  "_s + shown + u"张三.xml\n"_s))
         << result.out.toStdString();
 }
+
+#if !defined(__SANITIZE_ADDRESS__) // AddressSanitizer reserves far more address space than this
+TEST(ArchiveMemory, AThrowWhileCheckingIsAFindingOnTheFileBeingChecked)
+{
+    // Under a limit on its address space that lets a small archive through, reading an entry
+    // of 48 MiB throws bad_alloc on a checking thread: that file gets a finding, the other
+    // file is checked, and the process ends as it should.
+    QTemporaryDir dir;
+    ASSERT_TRUE(python(kBigEntries, {dir.filePath(u"big.zip"_s), u"1"_s, u"48"_s}));
+    const QString good =
+        QStringLiteral(QUELT_TEST_DATA "/check/received/13 压缩包/赵六（苏州科技大学）.zip");
+    ASSERT_TRUE(QFile::copy(good, dir.filePath(u"good.zip"_s)));
+    const auto limited = [&](long kib, const QStringList& arguments) {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(u"sh"_s, QStringList{u"-c"_s, u"ulimit -v \"$0\" && exec \"$@\""_s,
+                                           QString::number(kib), QStringLiteral(QUELT_CHECK),
+                                           u"--jobs"_s, u"1"_s} +
+                                   arguments);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        checkprocess::Run result;
+        if (process.exitStatus() == QProcess::NormalExit)
+            result.exitCode = process.exitCode();
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        return result;
+    };
+    // The least limit (to 2 MiB) under which the good archive alone is checked.
+    long low = 8 * 1024;
+    long high = 4 * 1024 * 1024;
+    ASSERT_EQ(limited(high, {u"good.zip"_s}).exitCode, 0);
+    while (high - low > 2048) {
+        const long middle = (low + high) / 2;
+        (limited(middle, {u"good.zip"_s}).exitCode == 0 ? high : low) = middle;
+    }
+    const checkprocess::Run result = limited(high + 16 * 1024, {u"big.zip"_s, u"good.zip"_s});
+    EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(u"有问题 1  big.zip/a/00.xml\n"
+                                    u"    问题  文件：检查时出错，未检查完（std::bad_alloc）\n"_s))
+        << result.out.toStdString();
+    EXPECT_TRUE(
+        result.out.contains(u"通过  good.zip/赵六（苏州科技大学）/赵六（苏州科技大学）.xml\n"_s))
+        << result.out.toStdString();
+}
+#endif
