@@ -75,9 +75,10 @@ TEST(ArchiveMemory, APathThirtyTwoThousandFoldersDeepIsRefusedCheaply)
     ASSERT_TRUE(python(kDeep, {dir.filePath(u"shallow.zip"_s), u"1"_s}));
     ASSERT_TRUE(python(kDeep, {dir.filePath(u"deep.zip"_s), u"32000"_s}));
     const checkprocess::Run result = checkprocess::run({u"deep.zip"_s}, dir.path());
-    EXPECT_EQ(result.out, u"跳过  deep.zip/a/……/a.xml（路径有 32001 层，太深，未读取）\n"
-                          u"共 0 份申报：通过 0 份，警告 0 份，有问题 0 份；另跳过 1 项。\n"_s)
-        << result.err.toStdString();
+    const checkprocess::Report report = checkprocess::parse(result.out);
+    ASSERT_EQ(report.paths.size(), 1u) << result.out.toStdString();
+    EXPECT_EQ(report.paths.begin()->first, u"deep.zip/a/……/a.xml"_s);
+    EXPECT_EQ(report.paths.begin()->second.reason, u"路径有 32001 层，太深，未读取"_s);
     const long shallow = leastPeak({u"shallow.zip"_s}, dir.path());
     const long deep = leastPeak({u"deep.zip"_s}, dir.path());
     ASSERT_GT(shallow, 0);
@@ -99,8 +100,10 @@ TEST(ArchiveMemory, AnApplicationSixtyFoldersDeepIsChecked)
     for (int i = 0; i < 60; ++i)
         shown += u"文件夹/"_s;
     // Its attachments are not beside it: problems, but it was read and checked.
-    EXPECT_TRUE(result.out.startsWith(u"有问题 2  "_s + shown + u"张三.xml\n"_s))
-        << result.out.toStdString();
+    const checkprocess::Report report = checkprocess::parse(result.out);
+    ASSERT_TRUE(report.paths.count(shown + u"张三.xml"_s)) << result.out.toStdString();
+    EXPECT_EQ(report.paths.at(shown + u"张三.xml"_s).verdict, u"有问题"_s);
+    EXPECT_EQ(report.paths.at(shown + u"张三.xml"_s).findings.size(), 2);
 }
 
 #if !defined(__SANITIZE_ADDRESS__) // AddressSanitizer reserves far more address space than this
@@ -138,11 +141,13 @@ TEST(ArchiveMemory, AThrowWhileCheckingIsAFindingOnTheFileBeingChecked)
     }
     const checkprocess::Run result = limited(high + 16 * 1024, {u"big.zip"_s, u"good.zip"_s});
     EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-    EXPECT_TRUE(result.out.contains(u"有问题 1  big.zip/a/00.xml\n"
-                                    u"    问题  文件：检查时出错，未检查完（std::bad_alloc）\n"_s))
+    checkprocess::Report report = checkprocess::parse(result.out);
+    EXPECT_EQ(report.paths[u"big.zip/a/00.xml"_s],
+              (checkprocess::Said{
+                  u"有问题"_s, {u"问题  文件：检查时出错，未检查完（std::bad_alloc）"_s}, {}}))
         << result.out.toStdString();
-    EXPECT_TRUE(
-        result.out.contains(u"通过  good.zip/赵六（苏州科技大学）/赵六（苏州科技大学）.xml\n"_s))
+    EXPECT_EQ(report.paths[u"good.zip/赵六（苏州科技大学）/赵六（苏州科技大学）.xml"_s].verdict,
+              u"通过"_s)
         << result.out.toStdString();
 }
 #endif

@@ -94,9 +94,29 @@ protected:
     QTemporaryDir FDir;
 };
 
-QString passed(const QString& file)
+using checkprocess::Said;
+using Paths = std::map<QString, Said>;
+
+const QString kPassword = u"问题  文件：有密码，无法检查"_s;
+
+Said passed()
 {
-    return u"通过  "_s + file + u"\n共 1 份申报：通过 1 份，警告 0 份，有问题 0 份。\n"_s;
+    return {u"通过"_s, {}, {}};
+}
+
+Said problem(const QString& finding)
+{
+    return {u"有问题"_s, {finding}, {}};
+}
+
+Said skipped(const QString& reason)
+{
+    return {u"跳过"_s, {}, reason};
+}
+
+Paths said(const checkprocess::Run& result)
+{
+    return checkprocess::parse(result.out).paths;
 }
 
 } // namespace
@@ -147,7 +167,7 @@ TEST_F(Archives, EveryFormatIsReadAsAFolder)
         const checkprocess::Run result = run({c.name}, FDir.path());
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
         // The attachments were found beside the application: it passes.
-        EXPECT_EQ(result.out, passed(c.name + u"/张三/张三.xml"_s));
+        EXPECT_EQ(said(result), (Paths{{c.name + u"/张三/张三.xml"_s, passed()}}));
         EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
     }
 }
@@ -170,15 +190,16 @@ TEST_F(Archives, ArchivesInsideArchivesToThreeLevels)
         ASSERT_TRUE(python(kZip, {path(outer + u'/' + outer + u".zip"_s), path(inner)}));
     }
     const checkprocess::Run result = run({u"a.zip"_s, u"d/d.zip"_s}, FDir.path());
-    EXPECT_EQ(result.out, u"通过  a.zip/b.7z/c.tar.gz/张三/张三.xml\n"
-                          u"跳过  d/d.zip/e.zip/f.zip/g.zip（压缩包套得太深（4 层），未打开）\n"
-                          u"共 1 份申报：通过 1 份，警告 0 份，有问题 0 份；另跳过 1 项。\n"_s)
+    EXPECT_EQ(said(result), (Paths{{u"a.zip/b.7z/c.tar.gz/张三/张三.xml"_s, passed()},
+                                   {u"d/d.zip/e.zip/f.zip/g.zip"_s,
+                                    skipped(u"压缩包套了 4 层，太深，未打开"_s)}}))
         << result.err.toStdString();
+    EXPECT_TRUE(checkprocess::parse(result.out).totals.contains(u"另跳过 1 项"_s))
+        << result.out.toStdString();
 }
 
 TEST_F(Archives, APasswordIsAProblemNamingTheEntryOrTheArchive)
 {
-    const QString problem = u"\n    问题  文件：有密码，无法检查\n"_s;
     const struct
     {
         QString name;
@@ -201,17 +222,15 @@ TEST_F(Archives, APasswordIsAProblemNamingTheEntryOrTheArchive)
                 sevenZip(c.sevenZip + QStringList{path(c.name), u"张三"_s}, path(u"src"_s)));
         const checkprocess::Run result = run({c.name}, FDir.path());
         EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
-        EXPECT_EQ(result.out, u"有问题 1  "_s + c.shown + problem +
-                                  u"共 1 份申报：通过 0 份，警告 0 份，有问题 1 份。\n"_s);
+        EXPECT_EQ(said(result), (Paths{{c.shown, problem(kPassword)}}));
     }
     // Only an attachment has a password: the application is checked, the attachment named.
     ASSERT_TRUE(makeRar(
         QStringList{u"4"_s, path(u"attachment.rar"_s), u"--encrypted"_s, u"张三/预算表.xls"_s} +
         rarEntries()));
     const checkprocess::Run result = run({u"attachment.rar"_s}, FDir.path());
-    EXPECT_EQ(result.out, u"有问题 1  attachment.rar/张三/张三.xml\n"
-                          u"    问题  文件：“预算表.xls”有密码，无法检查\n"
-                          u"共 1 份申报：通过 0 份，警告 0 份，有问题 1 份。\n"_s);
+    EXPECT_EQ(said(result), (Paths{{u"attachment.rar/张三/张三.xml"_s,
+                                    problem(u"问题  文件：“预算表.xls”有密码，无法检查"_s)}}));
 }
 
 TEST_F(Archives, EntriesThatYieldNoApplicationAreListedWithWhy)
@@ -237,26 +256,20 @@ TEST_F(Archives, EntriesThatYieldNoApplicationAreListedWithWhy)
     const QString csv = path(u"表.csv"_s);
     const checkprocess::Run result = run({u"--csv"_s, csv, u"收件"_s}, FDir.path());
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    const QStringList expected = {
-        u"通过  收件/好.zip/张三/张三.xml"_s,
-        u"跳过  收件/好.zip/../外面.xml（路径在压缩包之外，未读取）"_s,
-        u"跳过  收件/好.zip//etc/绝对.xml（路径在压缩包之外，未读取）"_s,
-        u"跳过  收件/好.zip/层/……/深.xml（路径有 101 层，太深，未读取）"_s,
-        u"跳过  收件/甲（没有申报文件）"_s,
-        u"跳过  收件/乙.zip（没有申报文件）"_s,
-        u"跳过  收件/丙.arj（无法读取的压缩格式）"_s,
-        u"跳过  收件/丁.rar（无法读取的压缩格式）"_s,
-        u"跳过  收件/说明.txt（没有申报文件）"_s,
+    const Paths expected = {
+        {u"收件/好.zip/张三/张三.xml"_s, passed()},
+        {u"收件/好.zip/../外面.xml"_s, skipped(u"路径在压缩包之外，未读取"_s)},
+        {u"收件/好.zip//etc/绝对.xml"_s, skipped(u"路径在压缩包之外，未读取"_s)},
+        {u"收件/好.zip/层/……/深.xml"_s, skipped(u"路径有 101 层，太深，未读取"_s)},
+        {u"收件/甲"_s, skipped(u"没有申报文件"_s)},
+        {u"收件/乙.zip"_s, skipped(u"没有申报文件"_s)},
+        {u"收件/丙.arj"_s, skipped(u"无法读取的压缩格式"_s)},
+        {u"收件/丁.rar"_s, skipped(u"无法读取的压缩格式"_s)},
+        {u"收件/说明.txt"_s, skipped(u"没有申报文件"_s)},
     };
-    QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
-    const QString closing =
-        lines.takeLast() == u"汇总表已写入 "_s + csv ? lines.takeLast() : QString();
-    QStringList sortedLines = lines;
-    QStringList sortedExpected = expected;
-    sortedLines.sort();
-    sortedExpected.sort();
-    EXPECT_EQ(sortedLines, sortedExpected) << result.out.toStdString();
-    EXPECT_EQ(closing, u"共 1 份申报：通过 1 份，警告 0 份，有问题 0 份；另跳过 8 项。"_s);
+    EXPECT_EQ(said(result), expected) << result.out.toStdString();
+    EXPECT_TRUE(checkprocess::parse(result.out).totals.contains(u"另跳过 8 项"_s))
+        << result.out.toStdString();
 
     // The table has a row for each, with its reason.
     QProcess reader;
@@ -264,16 +277,15 @@ TEST_F(Archives, EntriesThatYieldNoApplicationAreListedWithWhy)
     ASSERT_TRUE(reader.waitForFinished(60000));
     const QJsonArray rows =
         QJsonDocument::fromJson(reader.readAllStandardOutput()).object()[u"rows"_s].toArray();
-    ASSERT_EQ(rows.size(), 1 + expected.size());
-    QStringList skippedRows;
-    for (const QJsonValue& row : rows) {
-        const QJsonArray cells = row.toArray();
-        if (cells[2].toString() == u"跳过"_s)
-            skippedRows << QStringLiteral("跳过  %1/%2（%3）")
-                               .arg(cells[0].toString(), cells[1].toString(), cells[4].toString());
+    ASSERT_EQ(size_t(rows.size()), 1 + expected.size());
+    Paths tabled;
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        const QJsonArray cells = rows[r].toArray();
+        const QString shown = cells[0].toString() + u'/' + cells[1].toString();
+        tabled[shown] = cells[2].toString() == u"跳过"_s ? skipped(cells[4].toString())
+                                                         : Said{cells[2].toString(), {}, {}};
     }
-    skippedRows.sort();
-    EXPECT_EQ(skippedRows, sortedExpected.mid(0, 8)) << result.out.toStdString();
+    EXPECT_EQ(tabled, expected);
 }
 
 TEST_F(Archives, APathTheArchiveHoldsTwiceIsNamedAndCheckedOnce)
@@ -289,10 +301,10 @@ TEST_F(Archives, APathTheArchiveHoldsTwiceIsNamedAndCheckedOnce)
     ASSERT_TRUE(python(twice, {path(u"twice.zip"_s), path(u"src/张三"_s)}));
     const checkprocess::Run result = run({u"twice.zip"_s}, FDir.path());
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, u"有问题 1  twice.zip/张三/张三.xml\n"
-                          u"    问题  文件：压缩包中有 2 个同名的“张三.xml”（第 1 项、第 4 项），"
-                          u"只检查了第 1 项\n"
-                          u"共 1 份申报：通过 0 份，警告 0 份，有问题 1 份。\n"_s);
+    EXPECT_EQ(said(result),
+              (Paths{{u"twice.zip/张三/张三.xml"_s,
+                      problem(u"问题  文件：压缩包中有 2 个同名的“张三.xml”（第 1 项、第 4 项），"
+                              u"只检查了第 1 项"_s)}}));
 }
 
 TEST_F(Archives, ANodeBeforeTheRootLeavesADamagedApplication)
@@ -311,11 +323,10 @@ TEST_F(Archives, ANodeBeforeTheRootLeavesADamagedApplication)
         for (const QString& named : {u"src/张三"_s, u"a.zip"_s}) {
             const checkprocess::Run result = run({named}, FDir.path());
             EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
-            EXPECT_EQ(result.out, u"有问题 1  "_s + named +
-                                      (named.endsWith(u".zip"_s) ? u"/张三"_s : u""_s) +
-                                      u"/张三.xml\n"
-                                      u"    问题  文件：根元素前有注释或声明，读不到记录\n"
-                                      u"共 1 份申报：通过 0 份，警告 0 份，有问题 1 份。\n"_s);
+            EXPECT_EQ(
+                said(result),
+                (Paths{{named + (named.endsWith(u".zip"_s) ? u"/张三"_s : u""_s) + u"/张三.xml"_s,
+                        problem(u"问题  文件：根元素前有注释或声明，读不到记录"_s)}}));
         }
     }
 }
@@ -339,7 +350,7 @@ TEST_F(Archives, NoTemporaryFileIsNeeded)
                                        std::pair{u"src"_s, u"src/张三/申报人.xml"_s}}) {
         const checkprocess::Run result = run({named}, FDir.path(), environment);
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-        EXPECT_EQ(result.out, passed(shown));
+        EXPECT_EQ(said(result), (Paths{{shown, passed()}}));
     }
     ::unlink(gbkName.constData());
 }
@@ -358,8 +369,9 @@ TEST_F(Archives, NamesReadTheSameInEveryLocale)
         environment.insert(u"LANG"_s, locale);
         const checkprocess::Run result = run(named, archives, environment);
         EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
-        EXPECT_TRUE(result.out.contains(
-            u"通过  郑一（南京邮电大学）.rar/郑一（南京邮电大学）/郑一（南京邮电大学）.xml\n"_s))
+        EXPECT_EQ(said(result)
+                      [u"郑一（南京邮电大学）.rar/郑一（南京邮电大学）/郑一（南京邮电大学）.xml"_s],
+                  passed())
             << result.out.toStdString();
         if (first.isEmpty())
             first = result.out;

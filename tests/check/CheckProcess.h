@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <map>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -41,6 +42,64 @@ inline Run run(const QStringList& arguments, const QString& folder,
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+// What the report says of a path: the verdict's word (通过, 警告, 有问题, 跳过), the finding
+// lines under it ("问题  …"), and the reason given for a skipped entry.
+struct Said
+{
+    QString verdict;
+    QStringList findings;
+    QString reason;
+    bool operator==(const Said&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Said& said)
+{
+    return os << said.verdict.toStdString() << " [" << said.findings.join(u" | ").toStdString()
+              << "] " << said.reason.toStdString();
+}
+
+// The report by path (a path told again further down keeps what was said first), and the
+// totals line.
+struct Report
+{
+    std::map<QString, Said> paths;
+    QString totals;
+};
+
+inline Report parse(const QString& out)
+{
+    Report report;
+    Said* current = nullptr;
+    for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(QStringLiteral("    "))) {
+            if (current)
+                current->findings << line.mid(4);
+            continue;
+        }
+        current = nullptr;
+        if (line.startsWith(QStringLiteral("共 "))) {
+            if (report.totals.isEmpty())
+                report.totals = line;
+            continue;
+        }
+        const qsizetype gap = line.indexOf(QStringLiteral("  "));
+        if (gap <= 0)
+            continue;
+        Said said;
+        said.verdict = line.left(gap).section(u' ', 0, 0);
+        QString path = line.mid(gap + 2);
+        if (said.verdict == QStringLiteral("跳过") && path.endsWith(u'）')) {
+            const qsizetype why = path.lastIndexOf(u'（');
+            said.reason = path.mid(why + 1).chopped(1);
+            path.truncate(why);
+        }
+        const auto [at, added] = report.paths.try_emplace(path, said);
+        if (added)
+            current = &at->second;
+    }
+    return report;
 }
 
 // The peak resident set of quelt-check over the arguments (VmHWM, as wait4 reports it for

@@ -417,12 +417,11 @@ private:
         if (entry.Encrypted) {
             walk.pending.push_back({folder, kNoIndex, entry.Name, {}, kPassword});
         } else if (level >= kDeepestArchive) {
-            walk.pending.push_back(
-                {folder,
-                 kNoIndex,
-                 entry.Name,
-                 QStringLiteral("压缩包套得太深（%1 层），未打开").arg(level + 1),
-                 {}});
+            walk.pending.push_back({folder,
+                                    kNoIndex,
+                                    entry.Name,
+                                    QStringLiteral("压缩包套了 %1 层，太深，未打开").arg(level + 1),
+                                    {}});
         } else {
             QByteArray bytes;
             QString error;
