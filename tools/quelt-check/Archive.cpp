@@ -59,15 +59,27 @@ TArchive::~TArchive()
         ::close(FFd);
 }
 
-QString TArchive::errorText() const
+QString TArchive::libraryText() const
 {
     const char* text = FArchive ? archive_error_string(FArchive) : nullptr;
-    return text ? SystemReasonOf(QString::fromUtf8(text)) : QStringLiteral("压缩包已损坏");
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+QString TArchive::errorText() const
+{
+    // A refusal of the system (a read error, no memory) in its words; anything else is the
+    // archive's own fault, said in Chinese with libarchive's detail after it.
+    const int code = FArchive ? archive_errno(FArchive) : 0;
+    if (code > 0 && code != EILSEQ && code != EINVAL)
+        return SystemReasonText(code);
+    const QString detail = libraryText();
+    return detail.isEmpty() ? QStringLiteral("压缩包已损坏或不完整")
+                            : QStringLiteral("压缩包已损坏或不完整：%1").arg(detail);
 }
 
 TArchive::Failure TArchive::failureOf() const
 {
-    const QString text = errorText();
+    const QString text = libraryText();
     if (text.contains(u"Unrecognized archive format"))
         return Failure::UnknownFormat;
     // libarchive reads no archive whose headers are encrypted and says so in words only.

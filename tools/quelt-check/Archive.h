@@ -43,7 +43,8 @@ private:
     TArchive();
     bool open(QString* error, Failure* failure);
     Failure failureOf() const;
-    QString errorText() const;
+    QString libraryText() const;
+    QString errorText() const; // in the user's words
 
     struct archive* FArchive = nullptr;
     struct archive_entry* FEntry = nullptr;
