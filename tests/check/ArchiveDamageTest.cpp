@@ -44,10 +44,11 @@ TEST(ArchiveDamage, EveryCutOfEveryFormatIsAccountedFor)
             const bool reported = checkprocess::parse(result.out).paths.size() > 0;
             const bool unreadable = result.err.contains(u"无法读取压缩包 "_s + name);
             // Said in Chinese, libarchive's detail after it.
-            if (unreadable)
+            if (unreadable) {
                 EXPECT_TRUE(
                     result.err.contains(u"无法读取压缩包 "_s + name + u"（压缩包已损坏或不完整"_s))
                     << result.err.toStdString();
+            }
             EXPECT_TRUE(reported || unreadable)
                 << result.out.toStdString() << result.err.toStdString();
         }
