@@ -224,6 +224,13 @@ TEST_F(Archives, APasswordIsAProblemNamingTheEntryOrTheArchive)
         EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
         EXPECT_EQ(said(result), (Paths{{c.shown, problem(kPassword)}}));
     }
+    // An archive with a password inside another: named where it lies.
+    ASSERT_TRUE(QDir().mkpath(path(u"inner"_s)));
+    ASSERT_TRUE(QFile::copy(path(u"headers.7z"_s), path(u"inner/headers.7z"_s)));
+    ASSERT_TRUE(python(kZip, {path(u"outer.zip"_s), path(u"inner"_s)}));
+    const checkprocess::Run inner = run({u"outer.zip"_s}, FDir.path());
+    EXPECT_EQ(said(inner), (Paths{{u"outer.zip/headers.7z"_s, problem(kPassword)}}));
+
     // Only an attachment has a password: the application is checked, the attachment named.
     ASSERT_TRUE(makeRar(
         QStringList{u"4"_s, path(u"attachment.rar"_s), u"--encrypted"_s, u"张三/预算表.xls"_s} +
