@@ -42,10 +42,13 @@ run bench/document-bench --benchmark_color=false
 run bench/attach-bench 300 5
 run bench/typing-bench --benchmark_color=false
 run bench/check-bench 10000 7
+run bench/office-table-bench 10000 9
 
 target() {
   case "$1" in
     *"(window with text vs bare window)"|"startup: fork to window mapped"|*"the walk left out"*) echo "info" ;;
+    "office table"*"open, sort and filter") echo "1.5" ;;
+    "office table"*) echo "info" ;;
     startup*) echo "1.3" ;;
     memory*) echo "1.15" ;;
     "document load+save"*) echo "1.5" ;;

@@ -1,6 +1,8 @@
 // Program entry: one main window, one message loop.
+#include "ApplicantCheck.h"
 #include "application/ProgramFiles.h"
 #include "fonts/Fonts.h"
+#include "mainform/SaveCheck.h"
 #include "mainform/UnitMain.h"
 #include "platform/Translation.h"
 
@@ -90,6 +92,9 @@ int main(int argc, char* argv[])
     installChineseFontSubstitutions();
     installQtChineseTranslation();
 
+    const QString templateFile = TfrmQuelt::ProgramFiles().TemplateFile;
+    SetSaveCheck(
+        [templateFile](const QString& file) { return ApplicantFindings(file, templateFile); });
     TfrmQuelt frmQuelt;
     frmQuelt.show();
     return app.exec();

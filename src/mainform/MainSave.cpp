@@ -10,6 +10,7 @@
 #include "base/TextRules.h"
 #include "document/UnitXML.h"
 #include "listfile/SavedFileList.h"
+#include "mainform/SaveCheck.h"
 #include "platform/Dialogs.h"
 
 #include <QDir>
@@ -309,8 +310,12 @@ void TfrmQuelt::SaveInfo()
                                       : QStringLiteral("\n已按模板添加原文件中缺少的字段：") +
                                             added.join(QStringLiteral("、"));
         if (notSaved.isEmpty() && listError.isEmpty()) {
+            // The applicant learns now what the office will find on receiving it.
+            QStringList findings;
+            if (const TSaveCheck& check = SaveCheck())
+                findings = check(target.FileName);
             Dialogs::message(QStringLiteral("保存成功，请检查文件 ：\n\r  ") +
-                                 quoted(target.FileName) + addedNote,
+                                 quoted(target.FileName) + addedNote + SaveCheckText(findings),
                              kCaption, Dialogs::Icon::Information);
             return;
         }

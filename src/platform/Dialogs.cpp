@@ -118,6 +118,12 @@ public:
                                             nullptr, QFileDialog::DontConfirmOverwrite);
     }
 
+    QString chooseFolder(const FileRequest& r) override
+    {
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), r.caption,
+                                                 r.directory);
+    }
+
     int exec(QDialog& dialog) override { return dialog.exec(); }
 };
 
@@ -155,6 +161,11 @@ QString openFile(const FileRequest& request)
 QString saveFile(const FileRequest& request)
 {
     return backend().saveFile(request);
+}
+
+QString chooseFolder(const FileRequest& request)
+{
+    return backend().chooseFolder(request);
 }
 
 int exec(QDialog& dialog)

@@ -44,6 +44,8 @@ public:
     // Empty result: the user cancelled.
     virtual QString openFile(const FileRequest& request) = 0;
     virtual QString saveFile(const FileRequest& request) = 0;
+    // A folder; empty: the user cancelled.
+    virtual QString chooseFolder(const FileRequest& request) = 0;
     // Runs a modal dialog and gives its result code (QDialog::DialogCode or a done() value).
     virtual int exec(QDialog& dialog) = 0;
 };
@@ -58,6 +60,7 @@ Answer message(const QString& text, const QString& caption, Icon icon,
                Buttons buttons = Buttons::Ok, std::optional<Answer> defaultButton = {});
 QString openFile(const FileRequest& request);
 QString saveFile(const FileRequest& request);
+QString chooseFolder(const FileRequest& request);
 int exec(QDialog& dialog);
 
 // --- print preview ---

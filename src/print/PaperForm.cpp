@@ -347,19 +347,29 @@ QPageLayout PaperFormPageLayout()
 int PaintPaperForm(QPagedPaintDevice& device, const TApplication& application,
                    const TPaperStamp& stamp)
 {
+    return PaintPaperForms(device, {{&application, stamp}});
+}
+
+int PaintPaperForms(QPagedPaintDevice& device,
+                    const std::vector<std::pair<const TApplication*, TPaperStamp>>& forms)
+{
     ensureChineseFonts();
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
-    const TPaperForm form(device, application, stamp);
-    for (int page = 0; page < form.PageCount(); ++page) {
-        if (page > 0 && !device.newPage()) {
-            painter.end();
-            return 0;
+    int pages = 0;
+    for (const auto& [application, stamp] : forms) {
+        const TPaperForm form(device, *application, stamp);
+        for (int page = 0; page < form.PageCount(); ++page) {
+            if (pages > 0 && !device.newPage()) {
+                painter.end();
+                return 0;
+            }
+            form.Paint(painter, page);
+            ++pages;
         }
-        form.Paint(painter, page);
     }
-    return painter.end() ? form.PageCount() : 0;
+    return painter.end() ? pages : 0;
 }
 
 bool WritePaperFormPdf(const QString& fileName, const TApplication& application,

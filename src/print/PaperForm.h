@@ -5,6 +5,9 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 class QPagedPaintDevice;
 class TApplication;
 
@@ -18,6 +21,11 @@ QPageLayout PaperFormPageLayout();
 // number of pages drawn; 0 when the device could not be painted on.
 int PaintPaperForm(QPagedPaintDevice& device, const TApplication& application,
                    const TPaperStamp& stamp);
+
+// Draws several forms one after another on one device, each from a new page: one print
+// job. Gives the number of pages drawn; 0 when the device could not be painted on.
+int PaintPaperForms(QPagedPaintDevice& device,
+                    const std::vector<std::pair<const TApplication*, TPaperStamp>>& forms);
 
 // Writes the form as a PDF file, replacing fileName only once the whole file is written.
 // On failure gives false with the reason in *error (when given).

@@ -24,14 +24,16 @@ lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports errors"
 echo "== unpacked"
 root="$work/root"
 dpkg -x "$deb" "$root"
-for f in usr/bin/quelt usr/bin/quelt-dump usr/share/quelt/Quelt.xml \
+for f in usr/bin/quelt usr/bin/quelt-dump usr/bin/quelt-office usr/share/quelt/Quelt.xml \
   usr/share/applications/org.quelt.Quelt.desktop usr/share/metainfo/org.quelt.Quelt.metainfo.xml \
+  usr/share/applications/org.quelt.QueltOffice.desktop usr/share/man/man1/quelt-office.1.gz \
   usr/share/icons/hicolor/scalable/apps/org.quelt.Quelt.svg \
   usr/share/icons/hicolor/48x48/apps/org.quelt.Quelt.png \
   usr/share/man/man1/quelt.1.gz usr/share/man/man1/quelt-dump.1.gz usr/share/doc/quelt/copyright; do
   [ -f "$root/$f" ] || fail "$f is not in the package"
 done
 desktop-file-validate "$root/usr/share/applications/org.quelt.Quelt.desktop" || fail "desktop file"
+desktop-file-validate "$root/usr/share/applications/org.quelt.QueltOffice.desktop" || fail "office desktop file"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.quelt.Quelt.metainfo.xml" >/dev/null ||
   fail "AppStream data"
 chmod 755 "$work"

@@ -73,6 +73,7 @@ public:
     std::deque<Dialogs::Answer> answers;
     std::deque<QString> openFiles; // empty string = cancel
     std::deque<QString> saveFiles; // empty string = cancel
+    std::deque<QString> folders;   // empty string = cancel
     // Next modal dialogs: each gets the dialog and returns its result code.
     std::deque<std::function<int(QDialog&)>> dialogs;
 
@@ -82,6 +83,7 @@ public:
     std::vector<Dialogs::Message> messages;
     std::vector<Dialogs::FileRequest> openRequests;
     std::vector<Dialogs::FileRequest> saveRequests;
+    std::vector<Dialogs::FileRequest> folderRequests;
 
     Dialogs::Answer message(const Dialogs::Message& m) override
     {
@@ -108,6 +110,12 @@ public:
     {
         saveRequests.push_back(r);
         return pop(saveFiles, "save", r);
+    }
+
+    QString chooseFolder(const Dialogs::FileRequest& r) override
+    {
+        folderRequests.push_back(r);
+        return pop(folders, "folder", r);
     }
 
     int exec(QDialog& dialog) override

@@ -41,6 +41,36 @@ TChecked FailedCheck(const TReceived& received, size_t candidate, const QString&
     return CheckFailed(received, received.Candidates[candidate], what);
 }
 
+bool ReadArchiveEntry(const TArchivePlace& place, qint64 ordinal, const QByteArray& name,
+                      QByteArray* bytes, QString* error)
+{
+    std::vector<std::pair<qint64, QByteArray>> path = place.Chain;
+    path.push_back({ordinal, name});
+    TArchive::Failure failure = TArchive::Failure::None;
+    std::unique_ptr<TArchive> reader = TArchive::OpenFile(place.DiskPath, error, &failure);
+    for (size_t level = 0; reader && level < path.size(); ++level) {
+        TArchive::Header header;
+        for (qint64 at = 0; at <= path[level].first; ++at) {
+            if (!reader->Next(&header, error)) {
+                if (error->isEmpty())
+                    *error = QStringLiteral("压缩包在检查后已改变");
+                return false;
+            }
+        }
+        if (header.Raw != path[level].second) {
+            *error = QStringLiteral("压缩包在检查后已改变");
+            return false;
+        }
+        const bool last = level + 1 == path.size();
+        if (!reader->Read(last ? kLargestApplication : kLargestInnerArchive, bytes, error))
+            return false;
+        if (last)
+            return true;
+        reader = TArchive::OpenBytes(*bytes, error, &failure);
+    }
+    return false;
+}
+
 namespace {
 
 // One pass through an archive, checking its candidates as their entries come. items: the
@@ -114,6 +144,8 @@ private:
         QString error;
         qint64 ordinal = -1;
         while (from < to) {
+            if (FSettings.Cancel && *FSettings.Cancel)
+                return;
             if (!reader.Next(&header, &error)) {
                 // The archive changed or broke since it was listed.
                 return unreadAll(items, from, to,
@@ -230,6 +262,9 @@ std::vector<TChecked> FindAndCheck(const std::vector<QByteArray>& paths,
     // The walk is one thread's: handing each file over as it is found costs more in
     // wake-ups and contention than it saves, with the files in the page cache.
     FindReceived(paths, shown, received, settings.Tick);
+    const auto cancelled = [&] { return settings.Cancel && *settings.Cancel; };
+    if (cancelled())
+        return {};
     std::vector<TChecked> results(received->Candidates.size());
     std::vector<char> done(results.size(), 0);
     // A unit of work: a candidate read on its own, or candidates of one archive file, in
@@ -277,6 +312,8 @@ std::vector<TChecked> FindAndCheck(const std::vector<QByteArray>& paths,
     ParallelFor(
         units.size(), settings.Jobs,
         [&](size_t u) {
+            if (cancelled())
+                return;
             Unit& unit = units[u];
             if (unit.single != kNoIndex) {
                 results[unit.single] =
@@ -298,6 +335,8 @@ std::vector<TChecked> FindAndCheck(const std::vector<QByteArray>& paths,
                     count(i);
                 }
         });
+    if (cancelled())
+        return {};
     WarnUnnamedFiles(*received, results, settings.Jobs);
     WarnDuplicates(*received, results);
     return results;

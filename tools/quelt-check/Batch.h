@@ -38,8 +38,9 @@ struct TCheckSettings
     QDate Today;
     int Jobs = 1;
     bool KeepValues = true; // the values are kept for the tables; without them only findings
-    std::atomic<size_t>* Done = nullptr; // counts checked candidates, for a progress bar
-    std::function<void()> Tick;          // runs on the calling thread while they are checked
+    std::atomic<size_t>* Done = nullptr;       // counts checked candidates, for a progress bar
+    std::function<void()> Tick;                // runs on the calling thread while they are checked
+    const std::atomic<bool>* Cancel = nullptr; // set: no more candidates are checked
 };
 
 // Finds the candidates under the paths, checks them on Jobs threads, then runs the checks
@@ -51,6 +52,11 @@ struct TCheckSettings
 std::vector<TChecked> FindAndCheck(const std::vector<QByteArray>& paths,
                                    const std::vector<QString>& shown,
                                    const TCheckSettings& settings, TReceived* received);
+
+// Reads one application file of an archive where the walk found it (ordinal and whole name),
+// through the archives that enclose it; false with the reason in error.
+bool ReadArchiveEntry(const TArchivePlace& place, qint64 ordinal, const QByteArray& name,
+                      QByteArray* bytes, QString* error);
 
 // A name in a folder as the report shows it.
 QString JoinPath(const QString& folder, const QString& name);
