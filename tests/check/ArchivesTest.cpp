@@ -1,7 +1,9 @@
 // quelt-check over archives as applicants send them: every format read as a folder, archives
 // inside archives, passwords, entries that yield no application, doubled paths, files that
 // load with no record, and no temporary file on the way.
+#include "Batch.h"
 #include "CheckProcess.h"
+#include "Received.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -196,6 +198,25 @@ TEST_F(Archives, ArchivesInsideArchivesToThreeLevels)
         << result.err.toStdString();
     EXPECT_TRUE(checkprocess::parse(result.out).totals.contains(u"另跳过 1 项"_s))
         << result.out.toStdString();
+
+    // Where the walk found it, the application reads back byte for byte through the three
+    // archives (as the office window opens it).
+    TReceived received;
+    FindReceived({QFile::encodeName(path(u"a.zip"_s))}, {u"a.zip"_s}, &received);
+    ASSERT_EQ(received.Candidates.size(), 1u);
+    const TCandidate& candidate = received.Candidates.front();
+    const TFolder& folder = received.Folders[candidate.Folder];
+    ASSERT_TRUE(folder.Archive);
+    EXPECT_EQ(folder.Archive->Chain.size(), 2u);
+    const TFolderEntry& entry = folder.Entries[candidate.Entry];
+    QByteArray bytes;
+    QString error;
+    ASSERT_TRUE(ReadArchiveEntry(*folder.Archive, entry.Ordinal, entry.Raw, &bytes, &error))
+        << error.toStdString();
+    EXPECT_EQ(bytes, bytesOf(path(u"src/张三/张三.xml"_s)));
+    // A name that does not match what the archive holds there: it changed since.
+    EXPECT_FALSE(ReadArchiveEntry(*folder.Archive, entry.Ordinal, "other.xml", &bytes, &error));
+    EXPECT_EQ(error, u"压缩包在检查后已改变"_s);
 }
 
 TEST_F(Archives, APasswordIsAProblemNamingTheEntryOrTheArchive)
