@@ -16,6 +16,7 @@ const QColor kSilver(0xC0, 0xC0, 0xC0);
 
 const QString kEditPrefix = QStringLiteral("edtAttach");
 const QString kButtonPrefix = QStringLiteral("btnLl");
+const QString kRemovePrefix = QStringLiteral("btnAttachDel");
 
 // The direct child of panel with the given name, letter case ignored. Searched from the
 // newest child on: a new row looks up the row added just before it, so thousands of rows
@@ -33,11 +34,13 @@ template <typename T> T* findRowControl(const QWidget* panel, const QString& nam
 
 } // namespace
 
-void TAttachRows::Bind(QWidget* panel, TFlatEdit* firstEdit, TdxButton* firstButton)
+void TAttachRows::Bind(QWidget* panel, TFlatEdit* firstEdit, TdxButton* firstButton,
+                       TdxButton* firstRemove)
 {
     FPanel = panel;
     FFirstEdit = firstEdit;
     FFirstButton = firstButton;
+    FFirstRemove = firstRemove;
 }
 
 void TAttachRows::Reset()
@@ -62,14 +65,24 @@ TdxButton* TAttachRows::Button(int row) const
                    : nullptr;
 }
 
+TdxButton* TAttachRows::RemoveButton(int row) const
+{
+    if (row == 0)
+        return FFirstRemove;
+    return row > 0 ? findRowControl<TdxButton>(FPanel, kRemovePrefix + QString::number(row))
+                   : nullptr;
+}
+
 int TAttachRows::RowOf(const TdxButton* button) const
 {
     const QString name = button->objectName();
-    if (TrimText(name) == kButtonPrefix)
+    const QString& prefix =
+        name.startsWith(kRemovePrefix, Qt::CaseInsensitive) ? kRemovePrefix : kButtonPrefix;
+    if (TrimText(name) == prefix)
         return 0;
     // All the digits after "btnLl": btnLl12 is row 12.
     bool isNumber = false;
-    const QString digits = name.mid(kButtonPrefix.size());
+    const QString digits = name.mid(prefix.size());
     const int row = digits.toInt(&isNumber);
     if (!isNumber)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(digits));
@@ -104,8 +117,53 @@ int TAttachRows::Add(QWidget* owner, const QString& text)
     button->setVisible(true);
     button->setObjectName(kButtonPrefix + QString::number(row));
 
+    // The remove button stands at the end of the row, in the first row's column.
+    auto* remove = new TdxButton(owner);
+    remove->setParent(FPanel);
+    const TdxButton* removeAbove = RemoveButton(row - 1);
+    remove->setGeometry(removeAbove ? removeAbove->x() : button->x() + button->width(), button->y(),
+                        button->width(), kRowButtonHeight);
+    remove->setText(removeAbove ? removeAbove->text() : QString());
+    remove->setVisible(true);
+    remove->setObjectName(kRemovePrefix + QString::number(row));
+
     ++FNextRow;
     return row;
+}
+
+bool TAttachRows::Remove(int row)
+{
+    const int last = FNextRow - 1;
+    if (row < 0 || row > last || !Edit(row))
+        throw EQueltError(QStringLiteral("找不到附件行 %1。").arg(row));
+    for (int k = row; k < last; ++k) {
+        TFlatEdit* below = Edit(k + 1);
+        if (!below)
+            throw EQueltError(QStringLiteral("找不到附件行 %1。").arg(k + 1));
+        Edit(k)->setText(below->text());
+    }
+    if (row < FPaths.size())
+        FPaths.removeAt(row);
+    if (last == 0) {
+        FFirstEdit->clear();
+        FPaths.clear();
+        return false;
+    }
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Edit(last), Button(last), RemoveButton(last)})
+        delete control;
+    --FNextRow;
+    while (FPaths.size() > FNextRow)
+        FPaths.removeLast();
+    return true;
+}
+
+QStringList TAttachRows::Files() const
+{
+    QStringList files = FPaths;
+    while (!files.isEmpty() && files.last().isEmpty())
+        files.removeLast();
+    return files;
 }
 
 QStringList TAttachRows::Texts() const

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "platform/Buttons.h"
 #include "platform/Combos.h"
@@ -48,6 +49,7 @@ void TfrmQuelt::BindAttachRows()
 {
     connect(btnLl, &QPushButton::clicked, this, [this] { btnLlClick(btnLl); });
     connect(dxButton1, &QPushButton::clicked, this, &TfrmQuelt::dxButton1Click);
+    connect(btnAttachDel, &QPushButton::clicked, this, [this] { RemoveAttachRow(0); });
 }
 
 bool TfrmQuelt::AddAttachRow(const QString& text)
@@ -56,14 +58,22 @@ bool TfrmQuelt::AddAttachRow(const QString& text)
         const int row = FAttachRows.Add(this, text);
         TFlatEdit* edit = FAttachRows.Edit(row);
         TdxButton* button = FAttachRows.Button(row);
+        TdxButton* remove = FAttachRows.RemoveButton(row);
         connect(button, &QPushButton::clicked, this, [this, button] { btnLlClick(button); });
+        // Once the click is over, as the button itself may go; the row is looked up then:
+        // removing a row above renumbers this one.
+        connect(remove, &QPushButton::clicked, this, [this, remove] {
+            QTimer::singleShot(0, remove,
+                               [this, remove] { RemoveAttachRow(FAttachRows.RowOf(remove)); });
+        });
 
         // The new row comes after the rows before it (or the last field of the sheet) and
         // before cellphone.
         QWidget* before = row == 1 ? static_cast<QWidget*>(schoolrecordcomb)
-                                   : static_cast<QWidget*>(FAttachRows.Button(row - 1));
+                                   : static_cast<QWidget*>(FAttachRows.RemoveButton(row - 1));
         QWidget::setTabOrder(before, edit);
         QWidget::setTabOrder(edit, button);
+        QWidget::setTabOrder(button, remove);
 
         FlatPanel1->resize(FlatPanel1->width(), FlatPanel1->height() + 26);
         dxDNScrollBox1->SetVertRange(dxDNScrollBox1->VertRange() + 28);
@@ -73,6 +83,42 @@ bool TfrmQuelt::AddAttachRow(const QString& text)
         Dialogs::message(ErrorMessage(e), QStringLiteral("提示"), Dialogs::Icon::Information);
         return false;
     }
+}
+
+void TfrmQuelt::RemoveAttachRow(int row)
+{
+    try {
+        // Only the last row's controls go (the rows below the removed one move up into the
+        // controls above them): the focus on one of them goes to the same column of the
+        // row that is last now.
+        const int last = FAttachRows.NextRow() - 1;
+        QWidget* focus = focusWidget();
+        int focusColumn = -1;
+        const QWidget* lastRow[] = {FAttachRows.Edit(last), FAttachRows.Button(last),
+                                    FAttachRows.RemoveButton(last)};
+        for (int c = 0; c < 3; ++c)
+            if (focus && lastRow[c] == focus)
+                focusColumn = c;
+        if (!FAttachRows.Remove(row))
+            return;
+        FlatPanel1->resize(FlatPanel1->width(), FlatPanel1->height() - 26);
+        dxDNScrollBox1->SetVertRange(dxDNScrollBox1->VertRange() - 28);
+        if (focusColumn >= 0) {
+            QWidget* columns[] = {FAttachRows.Edit(last - 1), FAttachRows.Button(last - 1),
+                                  FAttachRows.RemoveButton(last - 1)};
+            FocusByProgram(columns[focusColumn]);
+        }
+    } catch (const std::exception& e) {
+        Dialogs::message(ErrorMessage(e), QStringLiteral("提示"), Dialogs::Icon::Information);
+    }
+}
+
+void TfrmQuelt::ResetAttachRows()
+{
+    // From the last row up, so that no text moves.
+    for (int row = FAttachRows.NextRow() - 1; row >= 0; --row)
+        RemoveAttachRow(row);
+    FAttachRows.Reset();
 }
 
 void TfrmQuelt::dxButton1Click()
@@ -107,11 +153,13 @@ void TfrmQuelt::RestoreAttachRows(const QString& applicationFile, const QString&
 {
     QStringList parts;
     SplitText(QStringLiteral(";"), value, parts);
+    // The rows become exactly the loaded application's: the previous one's go.
+    ResetAttachRows();
     edtAttach->setText(parts.first());
     // Each restored name gets its file in the loaded application's folder, at the position
-    // of its row; rows from before the load keep their texts but no file. A name that is
-    // not a bare file name is shown but never becomes a path. The first row may hold typed
-    // text alone: it gets a file only when one of that name is there.
+    // of its row. A name that is not a bare file name is shown but never becomes a path.
+    // The first row may hold typed text alone: it gets a file only when one of that name
+    // is there.
     FAttachRows.ForgetPaths();
     const QString first = AttachSourcePath(applicationFile, parts.first());
     if (!first.isEmpty() && plainfile::inspect(first).kind != plainfile::Kind::Missing)

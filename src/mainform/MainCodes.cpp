@@ -38,10 +38,23 @@ void TfrmQuelt::FillCodedLists()
     fillList(CountryName, CodedValues::RegionCodes(), -1);
     fillList(cbktlb3, CodedValues::IndustryItems(), 0);
     fillList(cbktlb4, CodedValues::IndustryItems(), 0);
+    ResetCodedLists();
     // Every change of the category refills, not only those the list reports as the user's:
     // Space through the base form and the program set the index without a Change, and
     // the sub-categories must never show another category's titles.
     connect(cbKtlb1, &QComboBox::currentIndexChanged, this, &TfrmQuelt::cbKtlb1Change);
+}
+
+void TfrmQuelt::ResetCodedLists()
+{
+    const std::pair<TComboBox*, int> opening[] = {
+        {cbKtlb1, 0},   {cbKtlbAll, -1},   {cbItemLevel, 0}, {schoolrecordcomb, 0},
+        {CityName, -1}, {CountryName, -1}, {cbktlb3, 0},     {cbktlb4, 0},
+    };
+    for (const auto& [list, index] : opening)
+        list->SetItemIndex(index);
+    // The category may have been the first already: its sub-categories as at start-up.
+    FillSubCategories();
 }
 
 void TfrmQuelt::FillSubCategories()

@@ -113,7 +113,7 @@ TfrmQuelt::TfrmQuelt(QWidget* parent) : TBaseForm(parent)
 
     CreateFrame();
     CreateSheet();
-    FAttachRows.Bind(FlatPanel1, edtAttach, btnLl);
+    FAttachRows.Bind(FlatPanel1, edtAttach, btnLl, btnAttachDel);
     FFieldControls.Resolve(this);
     FillCodedLists();
     BindInputRules();
@@ -260,10 +260,26 @@ void TfrmQuelt::btnCutClick()
     // Enter answers No: a stray key must not wipe the form.
     if (Dialogs::message(QStringLiteral("您确定要清空当前所有数据吗？"), QStringLiteral("提问"),
                          Dialogs::Icon::Question, Dialogs::Buttons::YesNo,
-                         Dialogs::Answer::No) == Dialogs::Answer::Yes) {
-        ClearText(this, ckEdit | ckMemo);
-        FOwnFile.clear(); // a new application: saving it over the last one's file asks
-    }
+                         Dialogs::Answer::No) == Dialogs::Answer::Yes)
+        ClearForm();
+}
+
+void TfrmQuelt::ClearForm()
+{
+    if (!FXML)
+        return; // the window is closing
+    ClearText(this, ckEdit | ckMemo);
+    ResetAttachRows();
+    ResetCodedLists();
+    dtpTbrq->SetDateTime(QDateTime::currentDateTime());
+    dtpTbrq->SetDate(QDate::currentDate());
+    // The next application starts from the template, as at start-up, not from the document
+    // of the one loaded before; a template gone since start-up leaves the document as it is.
+    auto fresh = std::make_unique<TOperateXML>();
+    if (fresh->LoadFromFile(TemplateFile()))
+        FXML = std::move(fresh);
+    FLoadedFolder.clear();
+    RememberStoredForm();
 }
 
 void TfrmQuelt::tbnCloseClick()

@@ -5,6 +5,7 @@
 #include "platform/Buttons.h"
 #include "platform/Combos.h"
 #include "platform/DateTimePicker.h"
+#include "platform/FieldNotes.h"
 #include "platform/FlatEdit.h"
 #include "platform/FlatLook.h"
 #include "platform/Memos.h"
@@ -400,13 +401,23 @@ void TfrmQuelt::CreateSheet()
     edtZw = makeEdit(sheet, "edtZw", QRect(144, 282, 277, 19), 50);
     meXmyjnr = makeMemo(sheet, "meXmyjnr", QRect(141, 402, 706, 42), 2000);
     meTjcg = makeMemo(sheet, "meTjcg", QRect(141, 454, 706, 39), 2000);
+    // Each memo's count beside it, right of its required marker.
+    for (auto [count, memo, name] : {std::tuple{&lbXmyjnrCount, meXmyjnr, "lbXmyjnrCount"},
+                                     std::tuple{&lbTjcgCount, meTjcg, "lbTjcgCount"}}) {
+        *count = new TMemoCount(memo, sheet);
+        (*count)->setObjectName(QLatin1String(name));
+        (*count)->setGeometry(864, memo->y() + 2, 112, memo->height() - 4);
+        setBackground(*count, Qt::white);
+    }
     edtZtr = makeEdit(sheet, "edtZtr", QRect(142, 342, 235, 19), 8);
     edtSqjf = makeEdit(sheet, "edtSqjf", QRect(585, 342, 231, 19), 8);
     edtDh = makeEdit(sheet, "edtDh", QRect(142, 254, 281, 19), 50);
     edtEmail = makeEdit(sheet, "edtEmail", QRect(585, 253, 277, 19), 50);
     btnLl = makeButton(sheet, "btnLl", QStringLiteral("浏  览"), 705, 504);
     edtAttach = makeEdit(sheet, "edtAttach", QRect(141, 505, 559, 22), 0);
-    dxButton1 = makeButton(sheet, "dxButton1", QStringLiteral("添 加"), 777, 504);
+    // Each row ends in its remove button, in one column; adding a row ends the first.
+    btnAttachDel = makeButton(sheet, "btnAttachDel", QStringLiteral("删 除"), 777, 504);
+    dxButton1 = makeButton(sheet, "dxButton1", QStringLiteral("添 加"), 849, 504);
 
     dtpTbrq = new TFlatDateTimePicker(sheet);
     dtpTbrq->setObjectName(QStringLiteral("dtpTbrq"));
@@ -436,11 +447,11 @@ void TfrmQuelt::CreateSheet()
     // controls keep their places and are skipped. Attachment rows are inserted before
     // cellphone when they are added.
     const std::initializer_list<QWidget*> tabOrder = {
-        cbKtlb1,    cbktlb2,          cbktlb3,   cbktlb4,   edtKtmc,     edtSbdw,  edtFdbr,
-        edtFddbrdh, edtDwdz,          edtDwdzyb, edtKtfzr,  edtZgbm,     edtZC,    edtZw,
-        meXmyjnr,   meTjcg,           edtZtr,    edtSqjf,   edtDh,       edtEmail, btnLl,
-        edtAttach,  dxButton1,        dtpTbrq,   cbKtlbAll, cbItemLevel, CityName, CountryName,
-        selfFina,   schoolrecordcomb, cellphone};
+        cbKtlb1,     cbktlb2,   cbktlb3,          cbktlb4,  edtKtmc,   edtSbdw,     edtFdbr,
+        edtFddbrdh,  edtDwdz,   edtDwdzyb,        edtKtfzr, edtZgbm,   edtZC,       edtZw,
+        meXmyjnr,    meTjcg,    edtZtr,           edtSqjf,  edtDh,     edtEmail,    btnLl,
+        edtAttach,   dxButton1, btnAttachDel,     dtpTbrq,  cbKtlbAll, cbItemLevel, CityName,
+        CountryName, selfFina,  schoolrecordcomb, cellphone};
     QWidget* previous = nullptr;
     for (QWidget* control : tabOrder) {
         if (previous)

@@ -305,6 +305,8 @@ void TfrmQuelt::SaveInfo()
         // Stored once all of it went: a row whose file did not travel is still to be saved.
         if (notSaved.isEmpty())
             RememberStoredForm(target.FileName);
+        else
+            ForgetShownFile();
         const QString addedNote = added.isEmpty()
                                       ? QString()
                                       : QStringLiteral("\n已按模板添加原文件中缺少的字段：") +

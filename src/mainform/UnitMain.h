@@ -18,6 +18,7 @@ class QScrollBar;
 class QToolButton;
 class TComboBox;
 class TdxButton;
+class TMemoCount;
 class TdxDNComboBox;
 class TdxDNScrollBox;
 class TFlatDateTimePicker;
@@ -53,6 +54,9 @@ public:
     void FormClose(int& action) override;
     void InitForm();
     void btnCutClick();
+    // The whole form as at start-up (texts, lists, date, one empty attachment row, the
+    // template's document), counted as unchanged.
+    void ClearForm();
     void tbnCloseClick();
     void tbnLoadClick();
     void tbnSaveClick();
@@ -80,6 +84,8 @@ public:
 
     // --- coded values (MainCodes.cpp) ---
     void FillSubCategories();
+    // Every coded list as at start-up, the sub-categories those of the first category.
+    void ResetCodedLists();
     void cbKtlb1Change();
     static QString MakeSubCategoryCode(int CategoryIndex, int SubIndex);
     // Whether the selected sub-category is one of the selected category's: its code lies
@@ -115,6 +121,11 @@ public:
 
     // --- attachments (MainAttach.cpp) ---
     bool AddAttachRow(const QString& text);
+    // Takes the row out of the form (its file on disk stays as it is): the rows below move
+    // up; the only row left is emptied.
+    void RemoveAttachRow(int row);
+    // One empty row, as at start-up.
+    void ResetAttachRows();
     void dxButton1Click();
     void btnLlClick(TdxButton* sender);
     // Puts a chosen file on a row, as browsing does once the file passed its checks: the
@@ -131,8 +142,13 @@ public:
     // Every field as its control holds it, coded fields encoded as Save stores them, the
     // attach value as the attachment rows' texts joined by ";".
     TApplication FormValues() const;
-    // The form differs from the file last saved or loaded, or there is none.
+    // Whether the paper form is a draft: no file holds exactly what the form holds. The file
+    // last loaded or saved is named only while the form holds what it held then, and the
+    // file on disk is still the one read or written (not replaced or removed since).
     bool IsDraft() const;
+    // After a save that wrote the application file but not all of its attachments: no file
+    // holds the form; what counts as unchanged stays as it was.
+    void ForgetShownFile();
 
     // --- resize (MainResize.cpp) ---
     void FormResize();
@@ -223,9 +239,13 @@ public:
     TFlatEdit* cellphone = nullptr; // lies on the window itself
     TFlatMemo* meXmyjnr = nullptr;
     TFlatMemo* meTjcg = nullptr;
+    // The memos' counts of what they hold against their limits.
+    TMemoCount* lbXmyjnrCount = nullptr;
+    TMemoCount* lbTjcgCount = nullptr;
     TFlatDateTimePicker* dtpTbrq = nullptr;
     TdxButton* btnLl = nullptr;
     TdxButton* dxButton1 = nullptr;
+    TdxButton* btnAttachDel = nullptr; // removes the first row; each added row has its own
 
     // captions
     QLabel* Label1 = nullptr;
@@ -300,6 +320,8 @@ private:
     TAttachRows FAttachRows;
     TFieldControls FFieldControls;
     TStoredForm FStored;
+    // The file the paper form may name and what it held; no file name: a draft.
+    TStoredForm FShown;
     QString FSaveFolder;       // the running save's folder, ending with a separator
     QStringList FFailedCopies; // why each attachment the running save could not copy failed
     // Folder of the application last loaded: its files are read without following links.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -68,6 +69,26 @@ QMessageBox::StandardButton toQt(Answer answer)
     return QMessageBox::NoButton;
 }
 
+// Gives the window that was active before a modal dialog its activation back once the
+// dialog has closed. A window manager does that by itself; without one (a bare X session, a
+// kiosk) the X focus falls to the root, the window stays inactive, and no focus change in
+// it is told to its widgets, so no exit rule would see the user leave a field.
+class ActivationReturn
+{
+public:
+    ActivationReturn() : FWindow(QApplication::activeWindow()) {}
+    ~ActivationReturn()
+    {
+        if (FWindow && FWindow->isVisible() && !FWindow->isActiveWindow())
+            FWindow->activateWindow();
+    }
+    ActivationReturn(const ActivationReturn&) = delete;
+    ActivationReturn& operator=(const ActivationReturn&) = delete;
+
+private:
+    QPointer<QWidget> FWindow;
+};
+
 class QtBackend final : public Backend
 {
 public:
@@ -87,7 +108,10 @@ public:
         if (m.defaultButton)
             if (QAbstractButton* button = box.button(toQt(*m.defaultButton)))
                 box.setDefaultButton(static_cast<QPushButton*>(button));
-        box.exec();
+        {
+            const ActivationReturn back;
+            box.exec();
+        }
         switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Yes:
             return m.buttons == Buttons::ReplaceCancel ? Answer::Replace : Answer::Yes;
@@ -106,6 +130,7 @@ public:
 
     QString openFile(const FileRequest& r) override
     {
+        const ActivationReturn back;
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.caption, r.directory,
                                             r.filter);
     }
@@ -113,6 +138,7 @@ public:
     QString saveFile(const FileRequest& r) override
     {
         // No overwrite question: the program never asked before replacing a file.
+        const ActivationReturn back;
         return QFileDialog::getSaveFileName(QApplication::activeWindow(), r.caption,
                                             QDir(r.directory).filePath(r.fileName), r.filter,
                                             nullptr, QFileDialog::DontConfirmOverwrite);
@@ -120,11 +146,16 @@ public:
 
     QString chooseFolder(const FileRequest& r) override
     {
+        const ActivationReturn back;
         return QFileDialog::getExistingDirectory(QApplication::activeWindow(), r.caption,
                                                  r.directory);
     }
 
-    int exec(QDialog& dialog) override { return dialog.exec(); }
+    int exec(QDialog& dialog) override
+    {
+        const ActivationReturn back;
+        return dialog.exec();
+    }
 };
 
 QtBackend& realBackend()
@@ -195,6 +226,7 @@ int printPreview(QPrinter& printer, const PaintPages& paint)
         const int height = area.height() * 9 / 10;
         dialog.resize(std::min(area.width() * 9 / 10, height * 4 / 5), height);
     }
+    const ActivationReturn back;
     return dialog.exec();
 }
 

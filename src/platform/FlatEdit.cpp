@@ -1,10 +1,41 @@
 #include "platform/FlatEdit.h"
 
+#include "base/Cp936.h"
+#include "platform/FieldNotes.h"
 #include "platform/LineByteLimit.h"
 
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QLocale>
 #include <QPainter>
+
+#include <functional>
+
+namespace {
+
+// Hands an input method's event to the edit (through pass), its commit taken out when it
+// does not fit whole: part of a word is another word ("示范工程" cut is "示范工").
+void takeInputMethodEvent(QLineEdit* edit, const TLineTextValidator& limit,
+                          QInputMethodEvent* event,
+                          const std::function<void(QInputMethodEvent*)>& pass)
+{
+    const QString& commit = event->commitString();
+    if (limit.MaxBytes() > 0 && !commit.isEmpty() && !edit->isReadOnly()) {
+        // The commit replaces the selection.
+        const qsizetype room = limit.MaxBytes() - (cp936::byteLength(edit->text()) -
+                                                   cp936::byteLength(edit->selectedText()));
+        if (cp936::byteLength(limit.Admitted(commit)) > room) {
+            QInputMethodEvent refused(event->preeditString(), event->attributes());
+            pass(&refused);
+            event->setAccepted(refused.isAccepted());
+            TFieldNote::Show(edit, fieldnotes::cutNote(0));
+            return;
+        }
+    }
+    pass(event);
+}
+
+} // namespace
 
 TCustomFlatEdit::TCustomFlatEdit(QWidget* parent)
     : QLineEdit(parent), FLimit(new TLineTextValidator(this))
@@ -73,6 +104,12 @@ void TCustomFlatEdit::paintEvent(QPaintEvent* event)
     flatlook::drawBorder(painter, rect(), FColors.border);
 }
 
+void TCustomFlatEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    takeInputMethodEvent(this, *FLimit, event,
+                         [this](QInputMethodEvent* e) { QLineEdit::inputMethodEvent(e); });
+}
+
 void TCustomFlatEdit::updateBackground()
 {
     flatlook::applyBackground(this, FColors, FFocused);
@@ -95,6 +132,12 @@ void TFlatSpinEditFloat::SetValue(double value)
     QLocale locale = QLocale::system();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     setText(locale.toString(value, 'g', 15));
+}
+
+void TEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    takeInputMethodEvent(this, *FLimit, event,
+                         [this](QInputMethodEvent* e) { QLineEdit::inputMethodEvent(e); });
 }
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent), FLimit(new TLineTextValidator(this))

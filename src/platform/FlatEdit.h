@@ -9,7 +9,8 @@ class TLineTextValidator;
 // Flat single-line edit: white when idle, its focus colour while focused, a thin border.
 // The length limit counts code-page-936 bytes and applies to what the user types or
 // pastes, as does the character filter; text set by the program is shown whole. No
-// character that XML cannot hold ever arrives (LineByteLimit.h).
+// character that XML cannot hold ever arrives (LineByteLimit.h). A paste cut to the limit
+// says so in a note under the edit; an input method's commit goes in whole or not at all.
 class TCustomFlatEdit : public QLineEdit
 {
     Q_OBJECT
@@ -41,6 +42,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     void updateBackground();
@@ -84,6 +86,9 @@ public:
 
     QString Text() const { return text(); }
     void SetText(const QString& text) { setText(text); }
+
+protected:
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     TLineTextValidator* FLimit;

@@ -2,6 +2,7 @@
 
 #include "base/Cp936.h"
 #include "platform/ByteLimit.h"
+#include "platform/FieldNotes.h"
 #include "platform/TextArrival.h"
 
 #include <QLineEdit>
@@ -17,6 +18,14 @@ TLineTextValidator::TLineTextValidator(QLineEdit* edit) : QValidator(edit), FEdi
     });
 }
 
+QString TLineTextValidator::Admitted(const QString& text) const
+{
+    QString admitted = textarrival::forLine(text);
+    if (FFilter)
+        admitted.removeIf([this](QChar c) { return !FFilter(c); });
+    return admitted;
+}
+
 QValidator::State TLineTextValidator::validate(QString& input, int& pos) const
 {
     qsizetype cursor = pos;
@@ -30,7 +39,10 @@ QValidator::State TLineTextValidator::validate(QString& input, int& pos) const
             kept.removeIf([this](QChar c) { return !FFilter(c); });
         if (FMaxBytes > 0) {
             const qsizetype rest = cp936::byteLength(text) - cp936::byteLength(inserted);
+            const qsizetype admitted = kept.size();
             kept = bytelimit::fitInsertion(kept, FMaxBytes - rest);
+            if (kept.size() < admitted && fieldnotes::characterCount(inserted) > 1)
+                TFieldNote::Show(FEdit, fieldnotes::cutNote(fieldnotes::characterCount(kept)));
         }
         if (kept.size() != inserted.size()) {
             text = text.first(prefix) + kept + text.last(suffix);

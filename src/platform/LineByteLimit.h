@@ -9,8 +9,9 @@ class QLineEdit;
 // (keys, paste, context menu, input method, drop, setText):
 // - characters XML cannot hold never arrive (TextArrival.h), whoever brings them;
 // - what the user adds passes the edit's character filter, if it has one, and is cut to
-//   the byte limit. Changes made by the program (setText) leave the edit unmodified and
-//   are let through whole.
+//   the byte limit; a cut of more than one character (a paste or a drop: a key types one)
+//   is told in a note under the edit (FieldNotes.h). Changes made by the program (setText)
+//   leave the edit unmodified and are let through whole.
 //
 // The edit must keep this validator: setValidator() on it would drop these rules.
 class TLineTextValidator final : public QValidator
@@ -26,6 +27,9 @@ public:
     int MaxBytes() const { return FMaxBytes; }
     // Which characters the user may add; nullptr: every one.
     void SetCharFilter(CharFilter filter) { FFilter = filter; }
+
+    // What of text the user brings would enter, the byte limit left aside.
+    QString Admitted(const QString& text) const;
 
     State validate(QString& input, int& pos) const override;
 

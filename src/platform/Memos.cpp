@@ -2,6 +2,7 @@
 
 #include "base/Cp936.h"
 #include "platform/ByteLimit.h"
+#include "platform/FieldNotes.h"
 #include "platform/MemoLines.h"
 #include "platform/TextArrival.h"
 
@@ -65,6 +66,18 @@ void TCustomMemo::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange && FLines)
         FLines->SetLineHeight(SongLineHeight(QFontInfo(font()).pixelSize()));
     QPlainTextEdit::changeEvent(event);
+}
+
+void TCustomMemo::SetMaxLength(int bytes)
+{
+    FMaxBytes = bytes < 0 ? 0 : bytes;
+    Q_EMIT LimitChanged();
+}
+
+void TCustomMemo::tellCut(qsizetype kept)
+{
+    TFieldNote::Show(this, fieldnotes::cutNote(kept));
+    Q_EMIT InsertionCut(kept);
 }
 
 qsizetype TCustomMemo::ByteLength() const
@@ -155,11 +168,15 @@ void TCustomMemo::inputMethodEvent(QInputMethodEvent* event)
         QPlainTextEdit::inputMethodEvent(event);
         return;
     }
+    // Part of a word is another word ("示范工程" cut is "示范工"): a commit that does not fit
+    // goes in not at all.
     QInputMethodEvent cut(event->preeditString(), event->attributes());
-    cut.setCommitString(fits ? commit : bytelimit::fitInsertion(commit, room()),
-                        event->replacementStart(), event->replacementLength());
+    cut.setCommitString(fits ? commit : QString(), event->replacementStart(),
+                        event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&cut);
     event->setAccepted(cut.isAccepted());
+    if (!fits)
+        tellCut(0);
 }
 
 void TCustomMemo::insertFromMimeData(const QMimeData* source)
@@ -169,12 +186,15 @@ void TCustomMemo::insertFromMimeData(const QMimeData* source)
         return;
     }
     QString text = toDocumentBreaks(source->text());
+    const qsizetype whole = text.size();
     if (FMaxBytes > 0)
         text = bytelimit::fitInsertion(text, room());
     if (!text.isEmpty()) {
         textCursor().insertText(text);
         ensureCursorVisible();
     }
+    if (text.size() < whole)
+        tellCut(fieldnotes::characterCount(text));
 }
 
 TFlatMemo::TFlatMemo(QWidget* parent) : TCustomMemo(parent)

@@ -10,10 +10,11 @@ class TFixedLineLayout;
 // Multi-line edit whose text is lines joined by CR LF. The length limit counts
 // code-page-936 bytes, a line break as the two bytes of CR LF, and applies to what the
 // user types, pastes, drops or commits through an input method; text set by the program
-// is shown whole. Characters XML cannot hold never arrive, whoever brings them; line and
-// page separators become line breaks (TextArrival.h). Tab moves the focus instead of
-// typing a tab. Lines stand as far apart as in a Song face of the memo's font size,
-// whichever face is drawn.
+// is shown whole. A paste or drop that does not fit goes in as far as it fits, an input
+// method's commit whole or not at all, and the memo says so in a note beside it. Characters XML
+// cannot hold never arrive, whoever brings them; line and page separators become line breaks
+// (TextArrival.h). Tab moves the focus instead of typing a tab. Lines stand as far apart as in a
+// Song face of the memo's font size, whichever face is drawn.
 class TCustomMemo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -30,10 +31,17 @@ public:
     void ClearLines() { clear(); }
 
     // 0: no limit.
-    void SetMaxLength(int bytes) { FMaxBytes = bytes < 0 ? 0 : bytes; }
+    void SetMaxLength(int bytes);
     int MaxLength() const { return FMaxBytes; }
     // Bytes of Text() in code page 936.
     qsizetype ByteLength() const;
+
+Q_SIGNALS:
+    void LimitChanged();
+    // What the user pasted, dropped or committed did not fit: only the first `kept`
+    // characters went in (none for an input method's commit, which goes in whole or not
+    // at all). The memo has shown its note (FieldNotes.h) already.
+    void InsertionCut(qsizetype kept);
 
 protected:
     // A new font brings the line spacing of a Song face of its size.
@@ -44,6 +52,7 @@ protected:
 
 private:
     void recountBlocks(int position, int added);
+    void tellCut(qsizetype kept);
     // Bytes the user may still add with the current selection replaced.
     qsizetype room() const;
 

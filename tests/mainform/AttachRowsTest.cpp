@@ -108,8 +108,10 @@ TEST_F(AttachRowsTest, NewRowsJoinTabOrderBeforeCellphone)
     showActive();
     addRows(2);
     form->schoolrecordcomb->setFocus();
-    const QList<QWidget*> expected = {rowEdit(1),   rowButton(1),    rowEdit(2),
-                                      rowButton(2), form->cellphone, form->cbKtlb1};
+    const QList<QWidget*> expected = {
+        rowEdit(1),      rowButton(1), form->AttachRows().RemoveButton(1),
+        rowEdit(2),      rowButton(2), form->AttachRows().RemoveButton(2),
+        form->cellphone, form->cbKtlb1};
     for (QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next)
@@ -121,7 +123,7 @@ TEST_F(AttachRowsTest, NewRowsJoinTabOrderBeforeCellphone)
     // And back.
     form->cellphone->setFocus();
     QTest::keyClick(form->cellphone, Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget(), rowButton(2));
+    EXPECT_EQ(QApplication::focusWidget(), form->AttachRows().RemoveButton(2));
 }
 
 TEST_F(AttachRowsTest, FirstRowShowsNameAndKeepsOnePath)

@@ -20,21 +20,21 @@
 namespace {
 
 // The visible controls in their tab order; the hidden ones keep places in between.
-const char* const kOrder[] = {"cbKtlb1",    "cbktlb2", "edtKtmc",   "edtSbdw",  "edtFdbr",
-                              "edtFddbrdh", "edtDwdz", "edtDwdzyb", "edtKtfzr", "edtZgbm",
-                              "edtZC",      "edtZw",   "meXmyjnr",  "meTjcg",   "edtZtr",
-                              "edtSqjf",    "edtDh",   "edtEmail",  "btnLl",    "edtAttach",
-                              "dxButton1",  "dtpTbrq", "CityName",  "selfFina", "schoolrecordcomb",
-                              "cellphone"};
+const char* const kOrder[] = {
+    "cbKtlb1",  "cbktlb2",          "edtKtmc",   "edtSbdw",      "edtFdbr", "edtFddbrdh",
+    "edtDwdz",  "edtDwdzyb",        "edtKtfzr",  "edtZgbm",      "edtZC",   "edtZw",
+    "meXmyjnr", "meTjcg",           "edtZtr",    "edtSqjf",      "edtDh",   "edtEmail",
+    "btnLl",    "edtAttach",        "dxButton1", "btnAttachDel", "dtpTbrq", "CityName",
+    "selfFina", "schoolrecordcomb", "cellphone"};
 constexpr int kCount = int(std::size(kOrder));
 
 // Controls whose key-down handler is the base form's; the others ignore Enter and arrows
 // for navigation.
 bool bound(const QString& name)
 {
-    static const QStringList unbound = {QStringLiteral("btnLl"), QStringLiteral("dxButton1"),
-                                        QStringLiteral("dtpTbrq"), QStringLiteral("CityName"),
-                                        QStringLiteral("schoolrecordcomb")};
+    static const QStringList unbound = {
+        QStringLiteral("btnLl"),   QStringLiteral("dxButton1"), QStringLiteral("btnAttachDel"),
+        QStringLiteral("dtpTbrq"), QStringLiteral("CityName"),  QStringLiteral("schoolrecordcomb")};
     return !unbound.contains(name);
 }
 
@@ -225,12 +225,14 @@ TEST_F(NavigationTest, AddedAttachmentRowsComeBeforeCellphone)
     focus("schoolrecordcomb");
     EXPECT_EQ(press(Qt::Key_Tab), QStringLiteral("edtAttach1"));
     EXPECT_EQ(press(Qt::Key_Tab), QStringLiteral("btnLl1"));
+    EXPECT_EQ(press(Qt::Key_Tab), QStringLiteral("btnAttachDel1"));
     EXPECT_EQ(press(Qt::Key_Tab), QStringLiteral("edtAttach2"));
     EXPECT_EQ(press(Qt::Key_Tab), QStringLiteral("btnLl2"));
+    EXPECT_EQ(press(Qt::Key_Tab), QStringLiteral("btnAttachDel2"));
     EXPECT_EQ(press(Qt::Key_Tab), QStringLiteral("cellphone"));
     EXPECT_EQ(press(Qt::Key_Tab), QStringLiteral("cbKtlb1"));
     EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), QStringLiteral("cellphone"));
-    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), QStringLiteral("btnLl2"));
+    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), QStringLiteral("btnAttachDel2"));
 }
 
 TEST_F(NavigationTest, TheWheelScrollsTheSheetTenPixelsAStepWithinItsRange)

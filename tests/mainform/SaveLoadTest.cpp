@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QToolButton>
 
 namespace {
@@ -743,15 +744,16 @@ TEST_F(SaveLoadTest, UnsafeNamesAreShownButNeverCopied)
     EXPECT_EQ(saved.GetValue("attach"), "a.doc");
 }
 
-// Rows from before a load keep their texts (their files belong to the application that was
-// on screen); the save says that they were not saved.
-TEST_F(SaveLoadTest, RowsFromBeforeLoadAreNamedAsNotSaved)
+// A load makes the rows exactly the loaded application's: none of the application on
+// screen before it stays, to be printed or saved with the loaded one.
+TEST_F(SaveLoadTest, LoadReplacesTheRowsOfTheApplicationBefore)
 {
     ASSERT_TRUE(writeBytes(source("old.doc"), "old"));
-    QTest::mouseClick(form->dxButton1, Qt::LeftButton);
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(form->dxButton1, Qt::LeftButton);
     dialogs.openFiles = {source("old.doc")};
-    QTest::mouseClick(row<TdxButton>("btnLl", 1), Qt::LeftButton);
-    ASSERT_EQ(form->AttachRows().Paths(), (QStringList{"", source("old.doc")}));
+    QTest::mouseClick(row<TdxButton>("btnLl", 2), Qt::LeftButton);
+    ASSERT_EQ(form->AttachRows().Paths(), (QStringList{"", "", source("old.doc")}));
 
     writeApplication(app("one/one.xml"), {{"attach", "a.doc;b.doc"}});
     ASSERT_TRUE(writeBytes(app("one/a.doc"), "A"));
@@ -759,21 +761,14 @@ TEST_F(SaveLoadTest, RowsFromBeforeLoadAreNamedAsNotSaved)
     ASSERT_TRUE(writeBytes(listFile(), QFile::encodeName(app("one/one.xml")) + "\r\n"));
     load(0);
     ASSERT_EQ(onlyMessage().text, kLoaded);
-    // Row 1 stays as it was; b.doc comes in a new row 2 at position 2.
-    EXPECT_EQ(row<TFlatEdit>("edtAttach", 1)->text(), "old.doc");
-    EXPECT_EQ(row<TFlatEdit>("edtAttach", 2)->text(), "b.doc");
-    EXPECT_EQ(form->AttachRows().NextRow(), 3);
-    EXPECT_EQ(form->AttachRows().Paths(), (QStringList{app("one/a.doc"), "", app("one/b.doc")}));
+    EXPECT_EQ(form->AttachRows().Texts(), (QStringList{"a.doc", "b.doc"}));
+    EXPECT_EQ(form->AttachRows().Paths(), (QStringList{app("one/a.doc"), app("one/b.doc")}));
+    EXPECT_EQ(form->findChildren<TFlatEdit*>(QRegularExpression("^edtAttach")).size(), 2);
+    EXPECT_FALSE(form->FormChanged());
 
     fillForm();
     save(app("two.xml"));
-    EXPECT_EQ(onlyMessage().icon, Dialogs::Icon::Warning);
-    EXPECT_TRUE(onlyMessage().text.startsWith(QStringLiteral("课题申报信息已保存到文件 ：\n  ") +
-                                              app("two/two.xml")))
-        << onlyMessage().text.toStdString();
-    EXPECT_TRUE(
-        onlyMessage().text.contains(QStringLiteral("但以下附件未能保存：\n  第 2 行“old.doc”")))
-        << onlyMessage().text.toStdString();
+    EXPECT_EQ(onlyMessage().text, kSaved + app("two/two.xml"));
     EXPECT_EQ(readBytes(app("two/a.doc")), QByteArray("A"));
     EXPECT_EQ(readBytes(app("two/b.doc")), QByteArray("B"));
     EXPECT_FALSE(QFileInfo::exists(app("two/old.doc")));
@@ -782,8 +777,8 @@ TEST_F(SaveLoadTest, RowsFromBeforeLoadAreNamedAsNotSaved)
     EXPECT_EQ(saved.GetValue("attach"), "a.doc;b.doc");
 }
 
-// Clear empties the rows but keeps their files in the list: a new application saved after
-// it must not take the last one's files along.
+// Clear leaves one empty row: a new application saved after it must not take the last
+// one's files along.
 TEST_F(SaveLoadTest, RowsEmptiedByClearTakeNoFileAlong)
 {
     fillForm();
@@ -801,11 +796,11 @@ TEST_F(SaveLoadTest, RowsEmptiedByClearTakeNoFileAlong)
     EXPECT_EQ(saved.GetValue("attach"), "");
 
     // A row given a name again takes part again.
-    row<TFlatEdit>("edtAttach", 2)->setText(QStringLiteral("附件 三.txt"));
+    form->edtAttach->setText(QStringLiteral("附件 三.txt"));
     save(app("again.xml"));
     EXPECT_EQ(onlyMessage().text, kSaved + app("again/again.xml"));
     ASSERT_TRUE(saved.LoadFromFile(app("again/again.xml")));
-    EXPECT_EQ(saved.GetValue("attach"), QStringLiteral(";附件 三.txt"));
+    EXPECT_EQ(saved.GetValue("attach"), QStringLiteral("附件 三.txt"));
 }
 
 // Two files of one name would be one copy in the save folder: the second would replace

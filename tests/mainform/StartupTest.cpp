@@ -366,13 +366,34 @@ TEST_F(ClearCommand, NoChangesNothing)
     expectSelectionsKept();
 }
 
-TEST_F(ClearCommand, YesEmptiesEveryTextButKeepsListsDateAndRows)
+// Yes puts the whole form back as it opens: no choice of the previous applicant passes
+// validation into the next one's file.
+TEST_F(ClearCommand, YesPutsTheWholeFormBackAsAtStartUp)
 {
+    TfrmQuelt fresh;
     answer(Dialogs::Answer::Yes);
     for (auto* edit : form->findChildren<TFlatEdit*>())
         EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
     EXPECT_TRUE(form->meXmyjnr->Text().isEmpty());
-    expectSelectionsKept();
+    EXPECT_EQ(form->FormValues(), fresh.FormValues());
+    for (const char* name :
+         {"cbKtlb1", "cbktlb2", "CityName", "schoolrecordcomb", "cbItemLevel", "CountryName"}) {
+        const auto* list = form->findChild<TComboBox*>(QLatin1String(name));
+        const auto* opening = fresh.findChild<TComboBox*>(QLatin1String(name));
+        EXPECT_EQ(list->ItemIndex(), opening->ItemIndex()) << name;
+        EXPECT_EQ(list->currentText(), opening->currentText()) << name;
+    }
+    EXPECT_EQ(form->schoolrecordcomb->currentText(), u"--请选择--"_s);
+    EXPECT_EQ(form->dtpTbrq->DateTime().date(), QDate::currentDate());
+    EXPECT_EQ(form->AttachRows().NextRow(), 1);
+    EXPECT_EQ(form->AttachRows().Texts(), QStringList{QString()});
+    EXPECT_TRUE(form->AttachRows().Paths().isEmpty());
+    EXPECT_EQ(form->findChild<TFlatEdit*>(u"edtAttach1"_s), nullptr);
+    EXPECT_FALSE(form->FormChanged());
+    EXPECT_TRUE(form->IsDraft());
+    // Closing asks nothing: nothing typed since.
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 TEST_F(Startup, EscOnTheMainWindowChangesNothing)

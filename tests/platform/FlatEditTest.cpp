@@ -84,10 +84,13 @@ TYPED_TEST(LineLimitTest, PasteOverASelectionCountsTheFreedBytes)
     EXPECT_EQ(this->edit->Text(), "abcd");
 }
 
-TYPED_TEST(LineLimitTest, InputMethodCommitIsCut)
+// Part of a word is another word: a commit goes in whole or not at all.
+TYPED_TEST(LineLimitTest, InputMethodCommitGoesInWholeOrNotAtAll)
 {
     this->edit->SetMaxLength(4);
     commitText(this->edit, "中文字");
+    EXPECT_EQ(this->edit->Text(), "");
+    commitText(this->edit, "中文");
     EXPECT_EQ(this->edit->Text(), "中文");
 }
 
@@ -125,7 +128,7 @@ TYPED_TEST(LineLimitTest, SignalsCarryTheCutText)
     this->edit->SetMaxLength(4);
     QSignalSpy changed(this->edit, &QLineEdit::textChanged);
     QSignalSpy edited(this->edit, &QLineEdit::textEdited);
-    commitText(this->edit, "中文字");
+    arrive(this->edit, Arrival::Pasted, "中文字");
     ASSERT_FALSE(changed.isEmpty());
     for (const auto& args : changed)
         EXPECT_LE(cp936::byteLength(args.at(0).toString()), 4)

@@ -118,11 +118,14 @@ TYPED_TEST(MemoLimitTest, TypingOverASelectionCountsTheFreedBytes)
     EXPECT_EQ(this->memo->Text(), "ab");
 }
 
-TYPED_TEST(MemoLimitTest, InputMethodCommitIsCut)
+// Part of a word is another word: a commit goes in whole or not at all.
+TYPED_TEST(MemoLimitTest, InputMethodCommitGoesInWholeOrNotAtAll)
 {
     this->memo->SetMaxLength(6);
     typeText(this->memo, "ab");
     commitText(this->memo, "中文字");
+    EXPECT_EQ(this->memo->Text(), "ab");
+    commitText(this->memo, "中文");
     EXPECT_EQ(this->memo->Text(), "ab中文");
 }
 
@@ -199,7 +202,7 @@ TYPED_TEST(MemoLimitTest, ControlCharactersNeverArrive)
     // Within the limit the separators count as the line breaks they became.
     this->memo->ClearLines();
     this->memo->SetMaxLength(5);
-    arrive(this->memo, Arrival::InputMethod, QStringLiteral("ab\u000Bcd"));
+    arrive(this->memo, Arrival::Pasted, QStringLiteral("ab\u000Bcd"));
     EXPECT_EQ(this->memo->Text(), QStringLiteral("ab\r\nc"));
     this->memo->SetMaxLength(0);
     // Set by the program (a loaded value) as well.
