@@ -41,6 +41,7 @@ run bench/startup-bench bench/bare-text-window "Bare text" bench/bare-window Bar
 run bench/document-bench --benchmark_color=false
 run bench/attach-bench 300 5
 run bench/typing-bench --benchmark_color=false
+run bench/recovery-typing-bench --benchmark_color=false
 run bench/check-bench 10000 7
 run bench/office-table-bench 10000 9
 

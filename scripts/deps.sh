@@ -13,7 +13,7 @@ packages=(
   qt6-translations-l10n
   poppler-utils
   xvfb xauth
-  openbox xdotool x11-utils libxml2-utils
+  openbox xdotool x11-utils libxml2-utils libsm-dev
   dpkg-dev file lintian desktop-file-utils appstream
   python3 python3-openpyxl p7zip-full
   "$@"

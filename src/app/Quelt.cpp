@@ -1,5 +1,6 @@
 // Program entry: one main window, one message loop.
 #include "ApplicantCheck.h"
+#include "app/SessionEnd.h"
 #include "application/ProgramFiles.h"
 #include "fonts/Fonts.h"
 #include "mainform/SaveCheck.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QSessionManager>
 
 #include <cstdio>
 #include <cstring>
@@ -40,10 +42,11 @@ void printHelp()
             "本次运行所用的文件（%1）：\n"
             "  模板            %2\n"
             "  已保存文件列表  %3\n"
-            "  建议保存位置    %4\n")
+            "  建议保存位置    %4\n"
+            "  恢复副本        %5\n")
             .arg(files.Portable ? QStringLiteral("便携方式，均在程序所在文件夹")
                                 : QStringLiteral("安装方式，列表与申报文件在用户自己的文件夹"),
-                 files.TemplateFile, files.SavedListFile, files.SaveFolder);
+                 files.TemplateFile, files.SavedListFile, files.SaveFolder, files.RecoveryFolder);
     std::fputs(text.toUtf8().constData(), stdout);
 }
 
@@ -96,6 +99,12 @@ int main(int argc, char* argv[])
     SetSaveCheck(
         [templateFile](const QString& file) { return ApplicantFindings(file, templateFile); });
     TfrmQuelt frmQuelt;
+    // The session ends, or the process is told to end: the form's copy is written first.
+    OnTerminationSignals([&frmQuelt] { frmQuelt.WriteRecoveryCopyNow(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &frmQuelt,
+                     [&frmQuelt](QSessionManager&) { frmQuelt.WriteRecoveryCopyNow(); });
+    // Before anything else: the copies that instances which died left.
+    frmQuelt.StartRecovery(TfrmQuelt::ProgramFiles().RecoveryFolder);
     frmQuelt.show();
     return app.exec();
 }

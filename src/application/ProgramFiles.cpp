@@ -101,6 +101,7 @@ TProgramFiles ProgramFilesFor(const TProgramPlaces& places)
         files.SavedListFile = places.UserDataFolder + kListName;
         files.SaveFolder = documents;
     }
+    files.RecoveryFolder = places.UserDataFolder;
     return files;
 }
 

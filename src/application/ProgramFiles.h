@@ -38,6 +38,9 @@ struct TProgramFiles
     QString SavedListFile;
     // The folder the save dialog proposes, ending with a separator. It may not exist yet.
     QString SaveFolder;
+    // The user's own data folder, where the form's recovery copies are kept, portable or
+    // not: never the program's folder, which other users may read.
+    QString RecoveryFolder;
 };
 
 // The folder in the user's documents where saves are proposed when installed.

@@ -225,20 +225,20 @@ TOperateXML::~TOperateXML() = default;
 
 bool TOperateXML::LoadFromFile(const QString& fileName)
 {
-    return loadWith(fileName, [&](Document& d, TXMLRecords& records, QString* error) {
-        return load(fileName, d, records, error);
-    });
+    return loadWith([&fileName](Document& d, TXMLRecords& records,
+                                QString* error) { return load(fileName, d, records, error); },
+                    fileName);
 }
 
 bool TOperateXML::LoadFromBytes(const QByteArray& bytes, const QString& name)
 {
-    return loadWith(name, [&](Document& d, TXMLRecords& records, QString* error) {
-        return parse(bytes, QuoteForMessage(name), d, records, error);
-    });
+    return loadWith([&](Document& d, TXMLRecords& records,
+                        QString* error) { return parse(bytes, name, d, records, error); },
+                    name);
 }
 
-bool TOperateXML::loadWith(const QString& name,
-                           const std::function<bool(Document&, TXMLRecords&, QString*)>& load)
+bool TOperateXML::loadWith(const std::function<bool(Document&, TXMLRecords&, QString*)>& read,
+                           const QString& name)
 {
     // Read into a scratch document and records: a load that fails leaves the last one whole.
     auto scratch = std::make_unique<Document>();
@@ -246,7 +246,7 @@ bool TOperateXML::loadWith(const QString& name,
     bool ok = false;
     QString error;
     try {
-        ok = load(*scratch, records, &error);
+        ok = read(*scratch, records, &error);
     } catch (const std::exception& e) {
         error = QStringLiteral("无法加载文件 %1（%2）")
                     .arg(QuoteForMessage(name), QString::fromLocal8Bit(e.what()));
@@ -336,12 +336,13 @@ bool TOperateXML::load(const QString& fileName, Document& d, TXMLRecords& record
         *error = QStringLiteral("无法读取文件 %1：%2").arg(shown, reason);
         return false;
     }
-    return parse(std::move(bytes), shown, d, records, error);
+    return parse(std::move(bytes), fileName, d, records, error);
 }
 
-bool TOperateXML::parse(QByteArray bytes, const QString& shown, Document& d, TXMLRecords& records,
+bool TOperateXML::parse(QByteArray bytes, const QString& name, Document& d, TXMLRecords& records,
                         QString* error)
 {
+    const QString shown = QuoteForMessage(name);
     const xmlfile::Decoded decoded = xmlfile::decode(bytes);
     bytes = QByteArray();
     if (!decoded.error.isEmpty()) {
@@ -485,7 +486,43 @@ bool TOperateXML::SaveToFile(const QString& fileName)
     return ok;
 }
 
+bool TOperateXML::SaveToBytes(QByteArray* bytes, const QString& name)
+{
+    QString error;
+    bool ok = false;
+    try {
+        ok = compose(name, bytes, &error);
+    } catch (const std::exception& e) {
+        error = QStringLiteral("无法保存文件 %1（%2）")
+                    .arg(QuoteForMessage(name), QString::fromLocal8Bit(e.what()));
+    }
+    if (!ok)
+        FErrorText = error;
+    return ok;
+}
+
 bool TOperateXML::save(const QString& fileName, QString* error)
+{
+    QByteArray bytes;
+    if (!compose(fileName, &bytes, error))
+        return false;
+    // Written aside and renamed over the target, so a failed write leaves any old file whole.
+    QSaveFile file(fileName);
+    const auto refuse = [&](const QString& why) {
+        *error = QStringLiteral("文件 %1 未写入：%2").arg(QuoteForMessage(fileName), why);
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return refuse(QStringLiteral("无法创建（%1）").arg(FileErrorReason(file, errno)));
+    if (!WriteWhole(file, bytes) || !file.commit()) {
+        const QString why = FileErrorReason(file, errno);
+        file.cancelWriting();
+        return refuse(QStringLiteral("写入失败，原有文件保持不变（%1）").arg(why));
+    }
+    return true;
+}
+
+bool TOperateXML::compose(const QString& fileName, QByteArray* bytes, QString* error)
 {
     const QString shown = QuoteForMessage(fileName);
     Document& d = *FDocument;
@@ -542,16 +579,7 @@ bool TOperateXML::save(const QString& fileName, QString* error)
                                                      d.encoding.name.isEmpty() ? Utf8 : d.encoding);
     if (!encoded.error.isEmpty())
         return refuse(encoded.error);
-
-    // Written aside and renamed over the target, so a failed write leaves any old file whole.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return refuse(QStringLiteral("无法创建（%1）").arg(FileErrorReason(file, errno)));
-    if (!WriteWhole(file, encoded.bytes) || !file.commit()) {
-        const QString why = FileErrorReason(file, errno);
-        file.cancelWriting();
-        return refuse(QStringLiteral("写入失败，原有文件保持不变（%1）").arg(why));
-    }
+    *bytes = encoded.bytes;
     return true;
 }
 

@@ -43,9 +43,11 @@ public:
 
     // A load that fails leaves the document and its records as they were.
     bool LoadFromFile(const QString& fileName);
-    // The same load from bytes already read; name stands for the file in messages.
-    bool LoadFromBytes(const QByteArray& bytes, const QString& name);
     bool SaveToFile(const QString& fileName);
+    // The same from and into memory: name stands for the file in messages. A document kept
+    // elsewhere than in a file of its own (written by other means) reads and writes as one.
+    bool LoadFromBytes(const QByteArray& bytes, const QString& name);
+    bool SaveToBytes(QByteArray* bytes, const QString& name);
 
     qint32 GetMaxLength(const QString& key) const;
     QString GetValue(const QString& key) const;
@@ -69,11 +71,12 @@ private:
     struct Document;
     static bool load(const QString& fileName, Document& document, TXMLRecords& records,
                      QString* error);
-    static bool parse(QByteArray bytes, const QString& shown, Document& document,
+    static bool parse(QByteArray bytes, const QString& name, Document& document,
                       TXMLRecords& records, QString* error);
-    bool loadWith(const QString& name,
-                  const std::function<bool(Document&, TXMLRecords&, QString*)>& load);
+    bool loadWith(const std::function<bool(Document&, TXMLRecords&, QString*)>& read,
+                  const QString& name);
     bool save(const QString& fileName, QString* error);
+    bool compose(const QString& name, QByteArray* bytes, QString* error);
 
     std::unique_ptr<Document> FDocument;
     TXMLRecords FRecords;

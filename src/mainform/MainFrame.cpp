@@ -5,6 +5,7 @@
 #include "application/ProgramFiles.h"
 #include "base/MessageText.h"
 #include "document/UnitXML.h"
+#include "mainform/FormRecovery.h"
 #include "platform/Combos.h"
 #include "platform/DateTimePicker.h"
 #include "platform/Dialogs.h"
@@ -323,6 +324,10 @@ void TfrmQuelt::FormClose(int& action)
         return;
     }
     TBaseForm::FormClose(action);
+    // Saved, not changed, or 不保存: the copy goes.
+    if (FRecovery)
+        FRecovery->DropCopy();
+    FRecovery.reset();
     FAttachRows.ClearPaths();
     FXML.reset();
     action = caFree;

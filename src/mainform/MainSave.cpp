@@ -197,6 +197,7 @@ void TfrmQuelt::SaveInfo()
         request.fileName =
             TrimText(edtKtfzr->text()) + u'(' + TrimText(edtSbdw->text()) + QStringLiteral(").xml");
         request.filter = QStringLiteral("XML文件 (*.xml)");
+        ProposeRecoveredOwner(request);
         const QString chosen = Dialogs::saveFile(request);
         if (chosen.isEmpty())
             return;

@@ -27,6 +27,20 @@ class TFlatMemo;
 class TFlatPanel;
 class TOperateXML;
 class TShape;
+class TFormRecovery;
+struct TRecoveryForm;
+namespace Dialogs {
+struct FileRequest;
+}
+
+// How often the recovery copy is written: this long after the last change, and at least
+// this often while changes go on. The poll is how often the form is looked at.
+struct TRecoveryTimes
+{
+    int QuietMs = 2000;
+    int LongestMs = 10000;
+    int PollMs = 250;
+};
 
 // The form as last stored: its values, the attachment files chosen for its rows, and the
 // file they went to or came from (none at start-up).
@@ -149,6 +163,22 @@ public:
     // After a save that wrote the application file but not all of its attachments: no file
     // holds the form; what counts as unchanged stays as it was.
     void ForgetShownFile();
+
+    // --- recovery copy (MainRecovery.cpp) ---
+    // Offers the copies that instances no longer running left in folder, one after another,
+    // newest first, then keeps this window's own copy there while the form differs from
+    // the stored one. Nothing is kept before this is called.
+    void StartRecovery(const QString& folder, const TRecoveryTimes& times = {});
+    // The session ends: the copy written now (or removed, for a form not changed) and on
+    // the disk before this returns.
+    void WriteRecoveryCopyNow();
+    // This window's copy; empty until the first write opened its folder.
+    QString RecoveryCopyFile() const;
+    // The form as a copy holds it, and back: the window filled exactly so.
+    TRecoveryForm RecoveryForm() const;
+    void RestoreRecoveryForm(const TRecoveryForm& form);
+    // The one quiet note that no copy can be kept (hidden while copies are written).
+    QLabel* lbRecoveryNote = nullptr;
 
     // --- resize (MainResize.cpp) ---
     void FormResize();
@@ -329,6 +359,13 @@ private:
     // The file the form was loaded from or last written to; none at start-up or after Clear.
     // Saving to it again replaces it without a question.
     QString FOwnFile;
+    // --- recovery copy (MainRecovery.cpp) ---
+    std::unique_ptr<TFormRecovery> FRecovery;
+    QString FRecoveredOwner; // the file a restored copy belonged to, which Save proposes
+    // The stored form moved (start-up, Save, Load): a copy of the old one is no longer needed.
+    void RecoveryBaselineMoved();
+    void ProposeRecoveredOwner(Dialogs::FileRequest& request) const;
+    void OfferLeftCopies(const QString& folder);
 
     bool FOpeningSizeApplied = false;
     int FLaidOutWidth = -1; // the outer width FormResize last placed the sheet for

@@ -43,6 +43,8 @@ QMessageBox::StandardButtons standardButtons(Buttons buttons)
         return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
     case Buttons::ReplaceCancel:
         return QMessageBox::Yes | QMessageBox::Cancel;
+    case Buttons::RecoverDiscardLater: // buttons of its own
+        return QMessageBox::NoButton;
     case Buttons::Ok:
         break;
     }
@@ -65,6 +67,9 @@ QMessageBox::StandardButton toQt(Answer answer)
         return QMessageBox::Save;
     case Answer::Discard:
         return QMessageBox::Discard;
+    case Answer::Recover:
+    case Answer::Later:
+        break;
     }
     return QMessageBox::NoButton;
 }
@@ -89,6 +94,25 @@ private:
     QPointer<QWidget> FWindow;
 };
 
+// Buttons of the program's own texts; Escape and the window's close button answer Later.
+Answer recoverDiscardLater(QMessageBox& box, const Message& m)
+{
+    QPushButton* recover = box.addButton(QStringLiteral("恢复"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("丢弃"), QMessageBox::DestructiveRole);
+    QPushButton* later = box.addButton(QStringLiteral("以后再说"), QMessageBox::RejectRole);
+    box.setEscapeButton(later);
+    const Answer preferred = m.defaultButton.value_or(Answer::Recover);
+    box.setDefaultButton(preferred == Answer::Discard ? discard
+                         : preferred == Answer::Later ? later
+                                                      : recover);
+    box.exec();
+    if (box.clickedButton() == recover)
+        return Answer::Recover;
+    if (box.clickedButton() == discard)
+        return Answer::Discard;
+    return Answer::Later;
+}
+
 class QtBackend final : public Backend
 {
 public:
@@ -96,6 +120,8 @@ public:
     {
         // No owner window, as the program's messages always had.
         QMessageBox box(toQt(m.icon), m.caption, m.text, standardButtons(m.buttons));
+        if (m.buttons == Buttons::RecoverDiscardLater)
+            return recoverDiscardLater(box, m);
         if (m.buttons == Buttons::SaveDiscardCancel) {
             // Qt's Chinese translation has no text for "Don't Save".
             box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));

@@ -14,9 +14,11 @@ class QWidget;
 namespace Dialogs {
 
 enum class Icon { None, Information, Warning, Question, Critical };
-// SaveDiscardCancel reads 保存 / 不保存 / 取消; ReplaceCancel reads 替换 / 取消.
-enum class Buttons { Ok, YesNo, SaveDiscardCancel, ReplaceCancel };
-enum class Answer { Ok, Yes, No, Cancel, Save, Discard, Replace };
+// SaveDiscardCancel reads 保存 / 不保存 / 取消; ReplaceCancel reads 替换 / 取消;
+// RecoverDiscardLater 恢复 / 丢弃 / 以后再说 (answered Recover, Discard, Later; Escape and
+// closing the box answer Later).
+enum class Buttons { Ok, YesNo, SaveDiscardCancel, ReplaceCancel, RecoverDiscardLater };
+enum class Answer { Ok, Yes, No, Cancel, Save, Discard, Replace, Recover, Later };
 
 struct Message
 {

@@ -29,6 +29,14 @@ const QString kDeep = u"import sys, zipfile\n"
 // The least of a few runs: other processes on the machine only ever add to it.
 long leastPeak(const QStringList& arguments, const QString& folder)
 {
+    // glibc raises its threshold for mapping large blocks as they are freed, and then keeps
+    // what it took for them; a fixed threshold gives every entry's buffer back when it goes,
+    // so what is measured is what the program holds.
+    static const bool fixedThreshold = [] {
+        qputenv("MALLOC_MMAP_THRESHOLD_", "1048576");
+        return true;
+    }();
+    Q_UNUSED(fixedThreshold);
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer holds freed memory back for a while; what is measured is what the
     // program holds.
@@ -53,19 +61,22 @@ long leastPeak(const QStringList& arguments, const QString& folder)
 
 TEST(ArchiveMemory, EntriesHeldAtOnceFollowTheThreadsNotTheArchive)
 {
+    // Six entries and eighteen: on two threads each pass has several entries, so both
+    // archives are checked two entries at a time however the threads are scheduled.
     QTemporaryDir dir;
     constexpr int mib = 16;
-    ASSERT_TRUE(python(kBigEntries, {dir.filePath(u"two.zip"_s), u"2"_s, QString::number(mib)}));
-    ASSERT_TRUE(python(kBigEntries, {dir.filePath(u"many.zip"_s), u"12"_s, QString::number(mib)}));
+    ASSERT_TRUE(python(kBigEntries, {dir.filePath(u"six.zip"_s), u"6"_s, QString::number(mib)}));
+    ASSERT_TRUE(
+        python(kBigEntries, {dir.filePath(u"eighteen.zip"_s), u"18"_s, QString::number(mib)}));
     for (const QString& jobs : {u"1"_s, u"2"_s}) {
         SCOPED_TRACE(jobs.toStdString());
-        const long two = leastPeak({u"--jobs"_s, jobs, u"two.zip"_s}, dir.path());
-        const long many = leastPeak({u"--jobs"_s, jobs, u"many.zip"_s}, dir.path());
-        ASSERT_GT(two, 0);
-        ASSERT_GT(many, 0);
-        // Twelve entries held at once would add ten times 16 MiB to what two take.
-        EXPECT_LT(many, two + 4 * 1024 * mib)
-            << "two entries: " << two << " KiB, twelve: " << many << " KiB";
+        const long six = leastPeak({u"--jobs"_s, jobs, u"six.zip"_s}, dir.path());
+        const long eighteen = leastPeak({u"--jobs"_s, jobs, u"eighteen.zip"_s}, dir.path());
+        ASSERT_GT(six, 0);
+        ASSERT_GT(eighteen, 0);
+        // Entries held until the end would add twelve times 16 MiB.
+        EXPECT_LT(eighteen, six + 4 * 1024 * mib)
+            << "six entries: " << six << " KiB, eighteen: " << eighteen << " KiB";
     }
 }
 
