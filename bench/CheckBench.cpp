@@ -156,7 +156,7 @@ Outcome floorRun(const QString& root, int jobs)
             return;
         const xmlfile::Decoded decoded = xmlfile::decode(file.readAll());
         const QByteArray utf8 = decoded.text.toUtf8();
-        if (!wellformed::check(utf8).fault.isEmpty())
+        if (!wellformed::check(utf8).error.isEmpty())
             return;
         pugi::xml_document dom;
         if (dom.load_buffer(utf8.constData(), size_t(utf8.size()), kParseFlags,

@@ -151,7 +151,7 @@ bool floorRoundTrip(const QString& in, const QString& out)
     if (decoder.hasError())
         return false;
     const QByteArray utf8 = text.toUtf8();
-    if (!wellformed::check(utf8).fault.isEmpty())
+    if (!wellformed::check(utf8).error.isEmpty())
         return false;
 
     pugi::xml_document dom;

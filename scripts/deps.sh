@@ -16,6 +16,7 @@ packages=(
   openbox xdotool x11-utils libxml2-utils libsm-dev
   dpkg-dev file lintian desktop-file-utils appstream
   python3 python3-openpyxl p7zip-full
+  at-spi2-core python3-pyatspi dbus-bin dbus-daemon
   "$@"
 )
 

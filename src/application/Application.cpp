@@ -166,10 +166,8 @@ TDecodedDate TApplication::FillDate() const
 bool TApplication::SubCategoryBelongs() const
 {
     const TDecoded category = Category();
-    if (!category.inList())
-        return false;
-    const QString& code = Value(u"kySort2");
-    return code.startsWith(CodedValues::CategoryPrefix(category.Index)) && SubCategory().inList();
+    return category.inList() && CodedValues::FitSubCategory(category.Index, Value(u"kySort2")) ==
+                                    CodedValues::TSubCategoryFit::Belongs;
 }
 
 TDecoded TApplication::Selection(const TField& field) const

@@ -1,5 +1,7 @@
 #include "application/CodedValues.h"
 
+#include <algorithm>
+
 #include "base/Errors.h"
 
 #include <QTime>
@@ -408,6 +410,22 @@ QString MakeSubCategoryCode(int CategoryIndex, int SubIndex)
 int DecodeSubCategory(QStringView Value)
 {
     return StrToInt(Value.mid(2, 2));
+}
+
+TSubCategoryFit FitSubCategory(int CategoryIndex, QStringView Code, const QString* Shown)
+{
+    if (Code.size() != 4 ||
+        !std::all_of(Code.begin(), Code.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return TSubCategoryFit::NotFourDigits;
+    if (CategoryIndex < 0 || CategoryIndex >= CategoryItems().size() ||
+        !Code.startsWith(CategoryPrefix(CategoryIndex)))
+        return TSubCategoryFit::OtherCategory;
+    // Read back as Load reads it: the position among the category's titles.
+    const QStringList titles = SubCategoryTitles(MasterSubCategories(), CategoryIndex);
+    const int position = DecodeSubCategory(Code);
+    if (position >= titles.size() || (Shown && titles[position] != *Shown))
+        return TSubCategoryFit::NotInList;
+    return TSubCategoryFit::Belongs;
 }
 
 QString EncodeRegion(int CityIndex, const QStringList& Codes)

@@ -47,6 +47,13 @@ QString MakeSubCategoryCode(int CategoryIndex, int SubIndex);
 // Characters 3 and 4 of the value as a whole number; the first two are not looked at.
 int DecodeSubCategory(QStringView Value);
 
+// Whether a sub-category code belongs to the category at CategoryIndex: four digits, the
+// category's prefix, and a position among that category's sub-categories; with a Shown
+// title (what a list shows for the code), that position's title is it. The one rule that
+// the window's save, the value type and the office check apply.
+enum class TSubCategoryFit { Belongs, NotFourDigits, OtherCategory, NotInList };
+TSubCategoryFit FitSubCategory(int CategoryIndex, QStringView Code, const QString* Shown = nullptr);
+
 // --- "Place": the region ---
 // The code paired with the selected name; empty with no region selected.
 QString EncodeRegion(int CityIndex, const QStringList& Codes);

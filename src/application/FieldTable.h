@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <span>
+#include <vector>
 
 // What kind of value a field holds, and so how it is stored and read back.
 enum class TFieldKind {
@@ -43,9 +44,11 @@ struct TField
     int LoadOrder;            // place in which Load puts it into its control
     TFieldCoding Coding;      // for the kinds Coded and Date
     int SheetOrder;           // place on the sheet as it is read (and printed); -1: hidden
+    const char* Label;        // object name of its caption label on the sheet; nullptr: none
 
     QString key() const { return QString::fromLatin1(Key); }
     QString control() const { return QString::fromLatin1(Control); }
+    QString label() const { return Label ? QString::fromLatin1(Label) : QString(); }
     QString caption() const { return QString::fromUtf16(Caption); }
     QString title() const { return QString::fromUtf16(Title); }
     QString requiredMessage() const { return Required ? QString::fromUtf16(Required) : QString(); }
@@ -55,6 +58,8 @@ struct TField
 
 // Every field, in the order of the field map.
 std::span<const TField> Fields();
+// The field whose sheet caption is the label of that object name, or nullptr.
+const TField* FieldLabelled(QStringView label);
 // The required fields in validation's order (neither the tab order nor the screen's).
 std::span<const TField* const> RequiredFields();
 // Every field in the order in which Load puts it into the form.
@@ -66,3 +71,22 @@ const TField* FindField(QStringView key);
 // The field of a key; throws EQueltError naming the key when the table has none, so a
 // misspelt key fails loudly instead of going nowhere.
 const TField& FieldOf(QStringView key);
+
+// Puts another table in place of the program's for as long as it lives, and the program's
+// back after: tests change a row and see every flow follow. Windows and values made while
+// it lives belong to it. Not while another thread reads the table.
+class TFieldTableSwap
+{
+public:
+    explicit TFieldTableSwap(std::vector<TField> fields);
+    ~TFieldTableSwap();
+    TFieldTableSwap(const TFieldTableSwap&) = delete;
+    TFieldTableSwap& operator=(const TFieldTableSwap&) = delete;
+
+private:
+    std::vector<TField> FFields;
+    std::span<const TField> FPrevious;
+};
+
+// The program's own table, as it is built in, whatever table is in place.
+std::span<const TField> BuiltInFields();

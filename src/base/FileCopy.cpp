@@ -83,7 +83,7 @@ public:
     Replacement& operator=(const Replacement&) = delete;
 
     // permissions: the replaced file's, or 0 for a new file.
-    bool open(mode_t permissions, QString* reason)
+    bool open(mode_t permissions, QString* error)
     {
         // The umask applies to a new file's permissions, as for any file created.
         const QByteArray folder = QFile::encodeName(QFileInfo(FTarget).absolutePath());
@@ -101,19 +101,19 @@ public:
                     break;
             }
             if (fd < 0) {
-                *reason = SystemReasonText(errno);
+                *error = SystemReasonText(errno);
                 FNamed.clear();
                 return false;
             }
         }
         if (permissions != 0 && ::fchmod(fd, permissions) != 0) {
-            *reason = SystemReasonText(errno);
+            *error = SystemReasonText(errno);
             ::close(fd);
             return false;
         }
         if (!FFile.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
                         QFileDevice::AutoCloseHandle)) {
-            *reason = FileErrorReason(FFile, errno);
+            *error = FileErrorReason(FFile, errno);
             ::close(fd);
             return false;
         }
@@ -122,7 +122,7 @@ public:
 
     QFile& file() { return FFile; }
 
-    bool commit(QString* reason)
+    bool commit(QString* error)
     {
         if (FNamed.isEmpty()) {
             // Give the unnamed file a name of its own first; a rename then replaces the target.
@@ -136,19 +136,19 @@ public:
                     break;
             }
             if (FNamed.isEmpty()) {
-                *reason = SystemReasonText(errno);
+                *error = SystemReasonText(errno);
                 return false;
             }
         }
         FFile.close();
         if (FFile.error() != QFileDevice::NoError) {
-            *reason = FileErrorReason(FFile, errno);
+            *error = FileErrorReason(FFile, errno);
             return false;
         }
         // rename() replaces the entry itself: whatever stands there now is not written through.
         if (::rename(QFile::encodeName(FNamed).constData(),
                      QFile::encodeName(FTarget).constData()) != 0) {
-            *reason = SystemReasonText(errno);
+            *error = SystemReasonText(errno);
             return false;
         }
         FNamed.clear();
@@ -171,22 +171,22 @@ private:
     QFile FFile;
 };
 
-bool fail(QString* errorText, const QString& message)
+bool fail(QString* error, const QString& message)
 {
-    if (errorText)
-        *errorText = message;
+    if (error)
+        *error = message;
     return false;
 }
 
 } // namespace
 
-bool CopyFileReplacing(const QString& source, const QString& destination, QString* errorText,
+bool CopyFileReplacing(const QString& source, const QString& destination, QString* error,
                        plainfile::Links sourceLinks)
 {
     plainfile::Reader in;
     if (!in.open(source, sourceLinks))
-        return fail(errorText,
-                    QStringLiteral("无法读取文件“%1”（%2）。").arg(quoted(source), in.reason()));
+        return fail(error,
+                    QStringLiteral("无法读取文件“%1”（%2）。").arg(quoted(source), in.errorText()));
 
     const plainfile::Entry existing = plainfile::inspect(destination);
     mode_t permissions = 0;
@@ -200,22 +200,21 @@ bool CopyFileReplacing(const QString& source, const QString& destination, QStrin
         permissions = existing.permissions;
         break;
     case plainfile::Kind::Link:
-        return fail(errorText, QStringLiteral("无法写入“%1”（%2）。")
-                                   .arg(quoted(destination), plainfile::linkReason()));
+        return fail(error, QStringLiteral("无法写入“%1”（%2）。")
+                               .arg(quoted(destination), plainfile::linkReason()));
     case plainfile::Kind::Folder:
     case plainfile::Kind::Other:
-        return fail(errorText, QStringLiteral("无法写入“%1”（%2）。")
-                                   .arg(quoted(destination), plainfile::notRegularReason()));
+        return fail(error, QStringLiteral("无法写入“%1”（%2）。")
+                               .arg(quoted(destination), plainfile::notRegularReason()));
     case plainfile::Kind::Unknown:
-        return fail(errorText,
-                    QStringLiteral("无法写入“%1”（%2）。")
-                        .arg(quoted(destination), plainfile::systemReason(existing.error)));
+        return fail(error, QStringLiteral("无法写入“%1”（%2）。")
+                               .arg(quoted(destination), plainfile::systemReason(existing.error)));
     }
 
     Replacement out(destination);
     QString reason;
     if (!out.open(permissions, &reason))
-        return fail(errorText,
+        return fail(error,
                     QStringLiteral("无法建立文件“%1”（%2）。").arg(quoted(destination), reason));
 
     // One byte more than the file said it holds shows a file that reads longer than it is.
@@ -227,9 +226,9 @@ bool CopyFileReplacing(const QString& source, const QString& destination, QStrin
     if (expected > 0) // a file that says it is empty may read all the same
         kernel = copyInKernel(in.handle(), out.file().handle(), limit, &copied, &copyError);
     if (kernel == KernelCopy::Failed)
-        return fail(errorText, QStringLiteral("无法将“%1”复制到“%2”（%3）。")
-                                   .arg(quoted(source), quoted(destination),
-                                        plainfile::systemReason(copyError)));
+        return fail(error, QStringLiteral("无法将“%1”复制到“%2”（%3）。")
+                               .arg(quoted(source), quoted(destination),
+                                    plainfile::systemReason(copyError)));
     if (kernel == KernelCopy::Unsupported) {
         constexpr qint64 chunkSize = 256 * 1024;
         QByteArray chunk(chunkSize, Qt::Uninitialized);
@@ -239,25 +238,24 @@ bool CopyFileReplacing(const QString& source, const QString& destination, QStrin
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
-                return fail(errorText, QStringLiteral("无法读取文件“%1”（%2）。")
-                                           .arg(quoted(source), plainfile::systemReason(errno)));
+                return fail(error, QStringLiteral("无法读取文件“%1”（%2）。")
+                                       .arg(quoted(source), plainfile::systemReason(errno)));
             if (n == 0)
                 break;
             // Nothing replaces the destination unless every byte went out.
             if (!WriteWhole(out.file(), QByteArrayView(chunk.constData(), n)))
-                return fail(errorText,
+                return fail(error,
                             QStringLiteral("无法写入“%1”（%2）。")
                                 .arg(quoted(destination), FileErrorReason(out.file(), errno)));
             copied += n;
         }
     }
     if (copied != expected)
-        return fail(errorText,
+        return fail(error,
                     QStringLiteral("复制“%1”时读到的长度与文件所报的长度（%2 字节）不符，未复制。")
                         .arg(quoted(source))
                         .arg(expected));
     if (!out.commit(&reason))
-        return fail(errorText,
-                    QStringLiteral("无法写入“%1”（%2）。").arg(quoted(destination), reason));
+        return fail(error, QStringLiteral("无法写入“%1”（%2）。").arg(quoted(destination), reason));
     return true;
 }

@@ -14,7 +14,6 @@
 // too. A copy that does not come out with the length the source had when opened has failed.
 // The destination is never written through: a symbolic link, a folder or anything else
 // that is not a regular file in its place is refused. On failure returns false with the
-// reason, naming the file, in errorText (when given).
-bool CopyFileReplacing(const QString& source, const QString& destination,
-                       QString* errorText = nullptr,
+// reason, naming the file, in error (when given).
+bool CopyFileReplacing(const QString& source, const QString& destination, QString* error = nullptr,
                        plainfile::Links sourceLinks = plainfile::Links::Follow);

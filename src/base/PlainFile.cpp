@@ -69,28 +69,28 @@ bool Reader::open(const QString& path, Links links)
     // A NUL would cut the path short and open some other file.
     if (path.contains(QChar(0))) {
         FError = ENOENT;
-        FReason = systemReason(ENOENT);
+        FErrorText = systemReason(ENOENT);
         return false;
     }
     const int fd = ::open(QFile::encodeName(path).constData(), flags);
     if (fd < 0) {
         if (errno == ELOOP && links == Links::Refuse) {
-            FReason = linkReason();
+            FErrorText = linkReason();
         } else {
             FError = errno;
-            FReason = systemReason(errno);
+            FErrorText = systemReason(errno);
         }
         return false;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         FError = errno;
-        FReason = systemReason(errno);
+        FErrorText = systemReason(errno);
         ::close(fd);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        FReason = notRegularReason();
+        FErrorText = notRegularReason();
         FRefusedMode = st.st_mode;
         ::close(fd);
         return false;
@@ -101,7 +101,7 @@ bool Reader::open(const QString& path, Links links)
     FSize = st.st_size;
     FDevice = st.st_dev;
     FInode = st.st_ino;
-    FReason.clear();
+    FErrorText.clear();
     return true;
 }
 
@@ -120,23 +120,23 @@ QString kindName(mode_t mode)
     return QStringLiteral("特殊文件");
 }
 
-bool readWhole(const QString& path, QByteArray* bytes, QString* reason)
+bool readWhole(const QString& path, QByteArray* bytes, QString* error)
 {
     bytes->clear();
     if (path.isEmpty()) {
-        *reason = QStringLiteral("没有给出文件名");
+        *error = QStringLiteral("没有给出文件名");
         return false;
     }
     Reader file;
     if (!file.open(path, Links::Follow)) {
         if (file.refusedMode() != 0)
-            *reason = QStringLiteral("它不是普通文件，而是%1").arg(kindName(file.refusedMode()));
+            *error = QStringLiteral("它不是普通文件，而是%1").arg(kindName(file.refusedMode()));
         else
-            *reason = QStringLiteral("无法打开（%1）").arg(file.reason());
+            *error = QStringLiteral("无法打开（%1）").arg(file.errorText());
         return false;
     }
     if (file.size() > std::numeric_limits<qsizetype>::max() / 2) {
-        *reason = QStringLiteral("文件过大");
+        *error = QStringLiteral("文件过大");
         return false;
     }
     QByteArray data;
@@ -149,7 +149,7 @@ bool readWhole(const QString& path, QByteArray* bytes, QString* reason)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            *reason = QStringLiteral("读取失败（%1）").arg(systemReason(errno));
+            *error = QStringLiteral("读取失败（%1）").arg(systemReason(errno));
             return false;
         }
         if (n == 0)

@@ -46,7 +46,7 @@ public:
     ino_t inode() const { return FInode; }
     // Why open() failed, in the user's words, the system's reason in its own; and errno
     // when the system refused (0 when the file was refused for what it is).
-    const QString& reason() const { return FReason; }
+    const QString& errorText() const { return FErrorText; }
     int error() const { return FError; }
     // The file type (st_mode) of what was refused for not being a regular file; 0 otherwise.
     mode_t refusedMode() const { return FRefusedMode; }
@@ -56,16 +56,16 @@ private:
     qint64 FSize = 0;
     dev_t FDevice = 0;
     ino_t FInode = 0;
-    QString FReason;
+    QString FErrorText;
     int FError = 0;
     mode_t FRefusedMode = 0;
 };
 
 // Reads a regular file whole, links followed, without ever blocking on what is not one.
-// On failure *reason says why in the user's words, without the file's name ("无法打开（…）",
+// On failure *error says why in the user's words, without the file's name ("无法打开（…）",
 // "它不是普通文件，而是命名管道"). The size fstat gives is a hint: a file that grows or shrinks
 // meanwhile is read to its end.
-bool readWhole(const QString& path, QByteArray* bytes, QString* reason);
+bool readWhole(const QString& path, QByteArray* bytes, QString* error);
 
 // What a file type is called: 文件夹, 命名管道, 套接字, 字符设备, 块设备 or 特殊文件.
 QString kindName(mode_t mode);

@@ -10,3 +10,13 @@ QString TrimText(QStringView text)
         --end;
     return text.sliced(begin, end - begin).toString();
 }
+
+QString WithoutBlanks(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (c != u' ' && c != u'\u3000')
+            out += c;
+    return out;
+}

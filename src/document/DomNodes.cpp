@@ -39,23 +39,24 @@ bool vanishesAsText(const QString& value)
     return true;
 }
 
-bool assign(pugi::xml_node node, const QByteArray& utf8, QString* why)
+bool assign(pugi::xml_node node, const QByteArray& utf8, QString* error)
 {
     if (node.set_value(utf8.constData(), static_cast<size_t>(utf8.size())))
         return true;
-    *why = QStringLiteral("值无法存入文档");
+    *error = QStringLiteral("值无法存入文档");
     return false;
 }
 
 // Puts a node of another kind with the value in node's place.
-bool replaceBy(pugi::xml_node node, pugi::xml_node_type type, const QByteArray& utf8, QString* why)
+bool replaceBy(pugi::xml_node node, pugi::xml_node_type type, const QByteArray& utf8,
+               QString* error)
 {
     pugi::xml_node parent = node.parent();
     pugi::xml_node replacement = parent.insert_child_before(type, node);
-    if (!replacement || !assign(replacement, utf8, why)) {
+    if (!replacement || !assign(replacement, utf8, error)) {
         parent.remove_child(replacement);
-        if (why->isEmpty())
-            *why = QStringLiteral("值无法存入文档");
+        if (error->isEmpty())
+            *error = QStringLiteral("值无法存入文档");
         return false;
     }
     parent.remove_child(node);
@@ -111,7 +112,7 @@ QString text(pugi::xml_node node)
     }
 }
 
-bool setText(pugi::xml_node node, const QString& value, QString* why)
+bool setText(pugi::xml_node node, const QString& value, QString* error)
 {
     const QByteArray utf8 = value.toUtf8();
     switch (node.type()) {
@@ -122,41 +123,41 @@ bool setText(pugi::xml_node node, const QString& value, QString* why)
         pugi::xml_node content =
             node.append_child(vanishesAsText(value) ? pugi::node_cdata : pugi::node_pcdata);
         if (!content) {
-            *why = QStringLiteral("值无法存入文档");
+            *error = QStringLiteral("值无法存入文档");
             return false;
         }
-        return assign(content, utf8, why);
+        return assign(content, utf8, error);
     }
     case pugi::node_pcdata:
         if (vanishesAsText(value))
-            return replaceBy(node, pugi::node_cdata, utf8, why); // else the node would vanish
-        return assign(node, utf8, why);
+            return replaceBy(node, pugi::node_cdata, utf8, error); // else the node would vanish
+        return assign(node, utf8, error);
     case pugi::node_cdata:
         if (!utf8.contains("]]>") && !utf8.contains('\r'))
-            return assign(node, utf8, why);
+            return assign(node, utf8, error);
         // A CDATA section cannot hold "]]>", nor a carriage return (a reader makes it a line
         // feed): write plain text instead, unless that would run into a neighbouring text
         // node and be read back as one node with it.
         if (node.previous_sibling().type() == pugi::node_pcdata ||
             node.next_sibling().type() == pugi::node_pcdata) {
-            *why = QStringLiteral("它所在的 CDATA 段不能含有“]]>”或回车符");
+            *error = QStringLiteral("它所在的 CDATA 段不能含有“]]>”或回车符");
             return false;
         }
-        return replaceBy(node, pugi::node_pcdata, utf8, why);
+        return replaceBy(node, pugi::node_pcdata, utf8, error);
     case pugi::node_comment:
         if (utf8.contains("--") || utf8.endsWith('-')) {
-            *why = QStringLiteral("它所在的注释不能含有“--”，也不能以“-”结尾");
+            *error = QStringLiteral("它所在的注释不能含有“--”，也不能以“-”结尾");
             return false;
         }
-        return assign(node, utf8, why);
+        return assign(node, utf8, error);
     case pugi::node_pi:
         if (utf8.contains("?>")) {
-            *why = QStringLiteral("它所在的处理指令不能含有“?>”");
+            *error = QStringLiteral("它所在的处理指令不能含有“?>”");
             return false;
         }
-        return assign(node, utf8, why);
+        return assign(node, utf8, error);
     default:
-        *why = QStringLiteral("这种节点不能存放文本");
+        *error = QStringLiteral("这种节点不能存放文本");
         return false;
     }
 }

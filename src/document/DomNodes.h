@@ -19,9 +19,9 @@ const char* singleText(pugi::xml_node node);
 // Replaces what the node holds by value as plain text, keeping the node's place and the number
 // of its siblings as a reader will count them again. The node handle may change (a text node
 // that would vanish on reading becomes a CDATA section). Returns false, with the reason in
-// *why (Chinese), when the node cannot hold the value. The value holds only characters that
+// *error (Chinese), when the node cannot hold the value. The value holds only characters that
 // XML 1.0 allows.
-bool setText(pugi::xml_node node, const QString& value, QString* why);
+bool setText(pugi::xml_node node, const QString& value, QString* error);
 
 // Turns every text node that a reader would drop (white space alone, kept on loading only
 // because it was written as character references) into a CDATA section of the same text,

@@ -189,20 +189,20 @@ public:
         return true;
     }
 
-    const QString& fault() const { return FFault; }
+    const QString& error() const { return FError; }
 
 private:
     bool malformed()
     {
-        if (FFault.isEmpty())
-            FFault = QStringLiteral("实体的内容不是格式正确的 XML");
+        if (FError.isEmpty())
+            FError = QStringLiteral("实体的内容不是格式正确的 XML");
         return false;
     }
 
-    bool fail(const QString& why)
+    bool fail(const QString& message)
     {
-        if (FFault.isEmpty())
-            FFault = why;
+        if (FError.isEmpty())
+            FError = message;
         return false;
     }
 
@@ -415,19 +415,19 @@ private:
     std::unordered_map<std::string, std::string> FAttribute;
     std::unordered_set<std::string> FActive;
     size_t FProduced = 0;
-    QString FFault;
+    QString FError;
 };
 
 } // namespace
 
 bool expand(std::string_view xml, const wellformed::Entities& table, std::string* out,
-            QString* fault)
+            QString* error)
 {
     Expander expander(table);
     std::string text;
     text.reserve(xml.size());
     if (!expander.content(xml, text, false, 0)) {
-        *fault = expander.fault();
+        *error = expander.error();
         return false;
     }
     *out = std::move(text);

@@ -21,6 +21,6 @@ constexpr std::size_t MaxExpandedBytes = 16 * 1024 * 1024;
 // as they are. The text must be well-formed (wellformed::check). Fails with a Chinese
 // reason on a reference that cannot be read (undeclared, external) or past the bound.
 bool expand(std::string_view xml, const wellformed::Entities& table, std::string* out,
-            QString* fault);
+            QString* error);
 
 } // namespace entities

@@ -357,8 +357,8 @@ bool TOperateXML::parse(QByteArray bytes, const QString& name, Document& d, TXML
     // pugixml takes much that XML forbids (undefined entities, repeated attributes, "<" in
     // a value, control characters, "&#0;"); a conforming parser decides first.
     const wellformed::Result checked = wellformed::check(utf8);
-    if (!checked.fault.isEmpty())
-        return notWellFormed(checked.fault);
+    if (!checked.error.isEmpty())
+        return notWellFormed(checked.error);
     if (!checked.entities.empty()) {
         std::string expanded;
         QString fault;

@@ -166,7 +166,7 @@ Result check(QByteArrayView utf8)
 {
     Result result;
     if (utf8.size() > std::numeric_limits<int>::max()) {
-        result.fault = QStringLiteral("文件过大，无法检查");
+        result.error = QStringLiteral("文件过大，无法检查");
         return result;
     }
     initialise();
@@ -199,7 +199,7 @@ Result check(QByteArrayView utf8)
     const Context fresh(declaresEntities ? xmlNewParserCtxt() : nullptr, xmlFreeParserCtxt);
     xmlParserCtxtPtr ctxt = declaresEntities ? fresh.get() : reused.get();
     if (!ctxt) {
-        result.fault = QStringLiteral("内存不足，无法检查");
+        result.error = QStringLiteral("内存不足，无法检查");
         return result;
     }
     *ctxt->sax = sax;
@@ -219,11 +219,11 @@ Result check(QByteArrayView utf8)
 
     if (!ctxt->wellFormed || !doc) {
         if (state.haveFatal)
-            result.fault = place(state.line, state.column) + describe(state);
+            result.error = place(state.line, state.column) + describe(state);
         else
-            result.fault = QStringLiteral("不符合 XML 的规则");
+            result.error = QStringLiteral("不符合 XML 的规则");
     } else if (state.undeclared) {
-        result.fault = place(state.undeclaredLine, state.undeclaredColumn) +
+        result.error = place(state.undeclaredLine, state.undeclaredColumn) +
                        QStringLiteral("引用了未定义的实体%1（外部 DTD 不予读取）")
                            .arg(quoted(state.undeclaredName));
     } else if (declaresEntities && doc->intSubset && doc->intSubset->entities) {

@@ -26,7 +26,7 @@ struct Result
 {
     // Empty when the text is well-formed; else where and why, in Chinese
     // ("第 3 行第 12 列：…").
-    QString fault;
+    QString error;
     // The internal subset's general entities, filled only when it declares any.
     Entities entities;
 };

@@ -363,7 +363,7 @@ bool inGb2312(char32_t c)
     return c < 0x80 || (c < 0x10000 && gb2312Table()[c] != 0);
 }
 
-std::optional<Encoding> resolve(const QString& declared, QString* why)
+std::optional<Encoding> resolve(const QString& declared, QString* error)
 {
     const QString lower = declared.toLower();
     Encoding encoding;
@@ -388,15 +388,15 @@ std::optional<Encoding> resolve(const QString& declared, QString* why)
         if (name.isEmpty() || lower == u"locale" || lower == u"system" ||
             !QStringEncoder(name.constData()).isValid() ||
             !QStringDecoder(name.constData()).isValid()) {
-            if (why)
-                *why = QStringLiteral("不支持文件声明的编码“%1”").arg(declared);
+            if (error)
+                *error = QStringLiteral("不支持文件声明的编码“%1”").arg(declared);
             return std::nullopt;
         }
         if (!carriesXml(name)) {
-            if (why)
-                *why = QStringLiteral("文件声明的编码“%1”不能用于 XML 文件（它与 ASCII 不兼容，"
-                                      "或靠转义序列切换字符集）")
-                           .arg(declared);
+            if (error)
+                *error = QStringLiteral("文件声明的编码“%1”不能用于 XML 文件（它与 ASCII 不兼容，"
+                                        "或靠转义序列切换字符集）")
+                             .arg(declared);
             return std::nullopt;
         }
         encoding.name = name;
@@ -481,10 +481,10 @@ Decoded decode(const QByteArray& bytes)
         else
             result.encoding = {QStringLiteral("UTF-8"), "UTF-8", false, true};
     } else {
-        QString why;
-        const std::optional<Encoding> named = resolve(declared, &why);
+        QString unsupported;
+        const std::optional<Encoding> named = resolve(declared, &unsupported);
         if (!named) {
-            result.error = why;
+            result.error = unsupported;
             result.text.clear();
             return result;
         }

@@ -24,9 +24,9 @@ struct Encoding
 // The names of code page 936 ("GB2312", "GBK", "windows-936", "cp936") map to GBK.
 // Accepted: Unicode, and the ASCII-compatible, stateless single- and multi-byte pages
 // (GBK, GB18030, Big5, the ISO-8859 and Windows pages, ...) in which the document comes
-// back whole. Nothing, with the reason in Chinese in *why, when this Qt cannot convert it
+// back whole. Nothing, with the reason in Chinese in *error, when this Qt cannot convert it
 // or it cannot carry XML (ISO-2022, HZ, UTF-7, EBCDIC, ...).
-std::optional<Encoding> resolve(const QString& declared, QString* why = nullptr);
+std::optional<Encoding> resolve(const QString& declared, QString* error = nullptr);
 
 // Whether code page 936 writes c with bytes that GB2312 holds and that strict GB2312
 // readers read as c again.

@@ -64,7 +64,7 @@ bool openList(plainfile::Reader& reader, const QString& fileName)
         return true;
     if (reader.error() == ENOENT)
         return false;
-    cannotRead(fileName, reader.reason());
+    cannotRead(fileName, reader.errorText());
 }
 
 // Locks the list file itself, waiting at most the lock timeout. The lock holds only while
@@ -153,7 +153,7 @@ TSavedLines ReadSavedFileList(const QString& fileName)
 {
     plainfile::Reader reader;
     if (!reader.open(fileName, plainfile::Links::Follow))
-        cannotRead(fileName, reader.reason());
+        cannotRead(fileName, reader.errorText());
     return readOpened(reader, fileName);
 }
 

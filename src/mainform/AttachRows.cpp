@@ -108,7 +108,10 @@ int TAttachRows::Add(QWidget* owner, const QString& text)
     edit->SetColorBorder(kSilver);
     edit->setVisible(true);
     edit->setObjectName(kEditPrefix + QString::number(row));
-    edit->setText(text);
+    edit->SetText(text);
+    // Rows as the user counts them: the field's own row is the first.
+    const QString rowName = QStringLiteral("附件 %1").arg(row + 1);
+    edit->setAccessibleName(rowName);
 
     button->setParent(FPanel);
     button->setGeometry(anchorButton->x(), anchorButton->y() + anchorButton->height() + 5,
@@ -116,6 +119,8 @@ int TAttachRows::Add(QWidget* owner, const QString& text)
     button->setText(anchorButton->text());
     button->setVisible(true);
     button->setObjectName(kButtonPrefix + QString::number(row));
+    button->setAccessibleName(anchorButton->accessibleName());
+    button->setAccessibleDescription(rowName);
 
     // The remove button stands at the end of the row, in the first row's column.
     auto* remove = new TdxButton(owner);
@@ -126,6 +131,8 @@ int TAttachRows::Add(QWidget* owner, const QString& text)
     remove->setText(removeAbove ? removeAbove->text() : QString());
     remove->setVisible(true);
     remove->setObjectName(kRemovePrefix + QString::number(row));
+    remove->setAccessibleName(removeAbove ? removeAbove->accessibleName() : QString());
+    remove->setAccessibleDescription(rowName);
 
     ++FNextRow;
     return row;
@@ -140,7 +147,7 @@ bool TAttachRows::Remove(int row)
         TFlatEdit* below = Edit(k + 1);
         if (!below)
             throw EQueltError(QStringLiteral("找不到附件行 %1。").arg(k + 1));
-        Edit(k)->setText(below->text());
+        Edit(k)->SetText(below->text());
     }
     if (row < FPaths.size())
         FPaths.removeAt(row);

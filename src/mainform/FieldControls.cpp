@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include <functional>
@@ -45,14 +46,24 @@ QString wrongControl(const TField& field, const QWidget* control)
              QString::fromLatin1(control->metaObject()->className()));
 }
 
+QString missingLabel(const TField& field)
+{
+    return QStringLiteral("窗口中没有字段“%1”（%2）的标题 %3")
+        .arg(field.title(), field.key(), field.label());
+}
+
 } // namespace
 
 void TFieldControls::Resolve(const QObject* form, std::span<const TField> fields)
 {
     FFields = fields;
     FControls.assign(fields.size(), nullptr);
-    for (size_t i = 0; i < fields.size(); ++i)
+    FLabels.assign(fields.size(), nullptr);
+    for (size_t i = 0; i < fields.size(); ++i) {
         FControls[i] = form->findChild<QWidget*>(fields[i].control());
+        if (fields[i].Label)
+            FLabels[i] = form->findChild<QLabel*>(fields[i].label());
+    }
 }
 
 qsizetype TFieldControls::indexOf(const TField& field) const
@@ -102,6 +113,14 @@ TFlatDateTimePicker* TFieldControls::DatePicker(const TField& field) const
     return as<TFlatDateTimePicker>(field);
 }
 
+QLabel* TFieldControls::Label(const TField& field) const
+{
+    QLabel* label = FLabels[size_t(indexOf(field))];
+    if (!label && field.Label)
+        throw EQueltError(missingLabel(field));
+    return label;
+}
+
 QString TFieldControls::Text(const TField& field) const
 {
     if (field.Kind == TFieldKind::Memo)
@@ -131,6 +150,8 @@ QStringList TFieldControls::Problems() const
             problems << missingControl(FFields[i]);
         else if (!fitsKind(FFields[i].Kind, FControls[i]))
             problems << wrongControl(FFields[i], FControls[i]);
+        if (FFields[i].Label && !FLabels[i])
+            problems << missingLabel(FFields[i]);
     }
     return problems;
 }

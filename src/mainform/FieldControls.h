@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+class QLabel;
 class QObject;
 class QWidget;
 class TComboBox;
@@ -32,12 +33,16 @@ public:
     TComboBox* List(const TField& field) const;       // kind Coded
     TFlatDateTimePicker* DatePicker(const TField& field) const; // kind Date
 
+    // The field's caption label on the sheet; nullptr when the table gives it none. Throws
+    // EQueltError when the table names a label the form lacks.
+    QLabel* Label(const TField& field) const;
+
     // The whole text of a field of the kinds Text, Digits, Amount and Memo, as stored.
     QString Text(const TField& field) const;
     void SetText(const TField& field, const QString& text) const;
 
     // One line for each field whose control is missing or of another kind than the field
-    // needs; empty when the table and the form agree.
+    // needs, or whose caption label is missing; empty when the table and the form agree.
     QStringList Problems() const;
 
 private:
@@ -46,4 +51,5 @@ private:
 
     std::span<const TField> FFields;
     std::vector<QWidget*> FControls; // per field; nullptr when missing
+    std::vector<QLabel*> FLabels;    // per field; nullptr when missing or none
 };

@@ -35,9 +35,9 @@ void BrowseAttachment(TfrmQuelt* form, TdxButton* sender)
     // Only a regular file can travel: a pipe or a device would hang or fill the save.
     plainfile::Reader file;
     if (!file.open(path, plainfile::Links::Follow)) {
-        Dialogs::message(
-            QStringLiteral("不能把“%1”作为附件（%2）。").arg(QuoteForMessage(path), file.reason()),
-            QStringLiteral("提示"), Dialogs::Icon::Warning);
+        Dialogs::message(QStringLiteral("不能把“%1”作为附件（%2）。")
+                             .arg(QuoteForMessage(path), file.errorText()),
+                         QStringLiteral("提示"), Dialogs::Icon::Warning);
         return;
     }
     form->SetAttachFile(form->AttachRows().RowOf(sender), path);
@@ -143,7 +143,7 @@ void TfrmQuelt::SetAttachFile(int row, const QString& path)
     TFlatEdit* edit = FAttachRows.Edit(row);
     if (!edit)
         throw EQueltError(QStringLiteral("找不到附件行 %1。").arg(row));
-    edit->setText(AttachCopyName(path));
+    edit->SetText(AttachCopyName(path));
     // The path goes to its row's position, whatever was chosen before: appended at the end,
     // a row's file could land in another row's place and be lost when that row is chosen.
     FAttachRows.SetPath(row, path);
@@ -155,7 +155,7 @@ void TfrmQuelt::RestoreAttachRows(const QString& applicationFile, const QString&
     SplitText(QStringLiteral(";"), value, parts);
     // The rows become exactly the loaded application's: the previous one's go.
     ResetAttachRows();
-    edtAttach->setText(parts.first());
+    edtAttach->SetText(parts.first());
     // Each restored name gets its file in the loaded application's folder, at the position
     // of its row. A name that is not a bare file name is shown but never becomes a path.
     // The first row may hold typed text alone: it gets a file only when one of that name

@@ -77,10 +77,9 @@ bool TfrmQuelt::CheckSubCategory()
     // A missing selection is the save flow's own check.
     if (category < 0 || sub < 0)
         return true;
-    const QString categoryCode = CodedValues::EncodeCategory(category);
-    const QString subCode = MakeSubCategoryCode(category, sub);
-    const QString item = subCode + u' ' + cbktlb2->itemText(sub);
-    if (subCode.startsWith(categoryCode) && itemsOf(cbKtlbAll).contains(item))
+    const QString shown = cbktlb2->itemText(sub);
+    if (CodedValues::FitSubCategory(category, MakeSubCategoryCode(category, sub), &shown) ==
+        CodedValues::TSubCategoryFit::Belongs)
         return true;
     Dialogs::message(QStringLiteral("课题子类别“%1”不属于课题类别“%2”，未保存任何文件。"
                                     "请重新选择课题子类别！")

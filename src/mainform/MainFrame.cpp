@@ -4,6 +4,7 @@
 #include "application/FieldTable.h"
 #include "application/ProgramFiles.h"
 #include "base/MessageText.h"
+#include "base/TextRules.h"
 #include "document/UnitXML.h"
 #include "mainform/FormRecovery.h"
 #include "platform/Combos.h"
@@ -45,6 +46,7 @@ QToolButton* makeToolButton(QWidget* bar, int& left, const QString& name, const 
     auto* button = new QToolButton(bar);
     button->setObjectName(name);
     button->setText(caption);
+    button->setAccessibleName(WithoutBlanks(caption));
     // The program's own pictures: looking them up in an icon theme (or in Qt's, which
     // looks there first) took about as long as building the rest of the window.
     button->setIcon(QIcon(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(picture))));

@@ -2,6 +2,10 @@
 // order and key binding, and how the sheet follows the scroll box's size.
 #include "mainform/UnitMain.h"
 
+#include "application/FieldTable.h"
+#include "base/Errors.h"
+#include "base/TextRules.h"
+
 #include "platform/Buttons.h"
 #include "platform/Combos.h"
 #include "platform/DateTimePicker.h"
@@ -77,6 +81,17 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int le
 QLabel* makeCaption(QWidget* parent, const char* name, const QString& text, int left, int top)
 {
     return makeLabel(parent, name, text, left, top, kBand, Qt::black);
+}
+
+// The caption of a field, its text from the field table: the field whose sheet caption the
+// label is. A label no field names is a table that lost a row, and fails loudly.
+QLabel* makeFieldCaption(QWidget* parent, const char* name, int left, int top)
+{
+    const TField* field = FieldLabelled(QString::fromLatin1(name));
+    if (!field)
+        throw EQueltError(
+            QStringLiteral("字段表中没有以 %1 为标题的字段").arg(QLatin1String(name)));
+    return makeCaption(parent, name, field->caption(), left, top);
 }
 
 QLabel* makeUnit(QWidget* parent, const char* name, int left, int top)
@@ -323,33 +338,38 @@ void TfrmQuelt::CreateSheet()
     Shape16 = makeRule(sheet, "Shape16", -100, 497, 3000);
 
     // --- captions of the left band ---
-    Label1 = makeCaption(sheet, "Label1", QStringLiteral("课题类别 ："), 32, 33);
-    Label3 = makeCaption(sheet, "Label3", QStringLiteral("课题名称 ："), 30, 77);
-    lbSbdw = makeCaption(sheet, "lbSbdw", QStringLiteral("申报单位："), 31, 114);
-    Label7 = makeCaption(sheet, "Label7", QStringLiteral("单位地址 ："), 30, 150);
-    Label5 = makeCaption(sheet, "Label5", QStringLiteral("法定代表人 ："), 30, 187);
-    Label9 = makeCaption(sheet, "Label9", QStringLiteral("课题负责人 ："), 29, 222);
-    Label17 = makeCaption(sheet, "Label17", QStringLiteral("电  话："), 30, 257);
-    lbzw = makeCaption(sheet, "lbzw", QStringLiteral("职  务："), 30, 286);
-    Label32 = makeCaption(sheet, "Label32", QStringLiteral("学  历："), 31, 315);
-    Label15 = makeCaption(sheet, "Label15", QStringLiteral("总投入："), 28, 345);
-    Label33 = makeCaption(sheet, "Label33", QStringLiteral("自筹经费："), 27, 375);
-    Label13 = makeCaption(sheet, "Label13", QStringLiteral("项目研究内容 ："), 19, 412);
+    Label1 = makeFieldCaption(sheet, "Label1", 32, 33);
+    Label3 = makeFieldCaption(sheet, "Label3", 30, 77);
+    lbSbdw = makeFieldCaption(sheet, "lbSbdw", 31, 114);
+    Label7 = makeFieldCaption(sheet, "Label7", 30, 150);
+    Label5 = makeFieldCaption(sheet, "Label5", 30, 187);
+    Label9 = makeFieldCaption(sheet, "Label9", 29, 222);
+    Label17 = makeFieldCaption(sheet, "Label17", 30, 257);
+    lbzw = makeFieldCaption(sheet, "lbzw", 30, 286);
+    Label32 = makeFieldCaption(sheet, "Label32", 31, 315);
+    Label15 = makeFieldCaption(sheet, "Label15", 28, 345);
+    Label33 = makeFieldCaption(sheet, "Label33", 27, 375);
+    Label13 = makeFieldCaption(sheet, "Label13", 19, 412);
     Label37 = makeCaption(sheet, "Label37", QStringLiteral("（字数在1000字以内）"), 4, 427);
-    Label14 = makeCaption(sheet, "Label14", QStringLiteral("提交成果："), 27, 466);
-    Label20 = makeCaption(sheet, "Label20", QStringLiteral("附        件："), 26, 509);
+    Label14 = makeFieldCaption(sheet, "Label14", 27, 466);
+    Label20 = makeFieldCaption(sheet, "Label20", 26, 509);
+
+    // The sub-category list's own caption, for screen readers: no room on the screen, where
+    // the category's caption stands for both lists.
+    QLabel* subCategoryCaption = makeFieldCaption(sheet, "lbKtlb2", 142, 39);
+    subCategoryCaption->resize(0, 0);
 
     // --- captions of the middle band ---
-    lbdwdzyb = makeCaption(sheet, "lbdwdzyb", QStringLiteral("邮    编："), 463, 78);
-    Label4 = makeCaption(sheet, "Label4", QStringLiteral("地    区："), 461, 112);
-    lbzgbm = makeCaption(sheet, "lbzgbm", QStringLiteral("主管部门："), 463, 151);
-    lbfddbrdh = makeCaption(sheet, "lbfddbrdh", QStringLiteral("法定代表人电话："), 462, 187);
-    Label31 = makeCaption(sheet, "Label31", QStringLiteral("手  机："), 467, 221);
-    lbEmail = makeCaption(sheet, "lbEmail", QStringLiteral("电子邮箱："), 467, 256);
-    Label11 = makeCaption(sheet, "Label11", QStringLiteral("职  称："), 471, 285);
-    lbsqjf = makeCaption(sheet, "lbsqjf", QStringLiteral("申请经费："), 462, 346);
-    Label19 = makeCaption(sheet, "Label19", QStringLiteral("填报日期："), 463, 376);
-    lbItemLevel = makeCaption(sheet, "lbItemLevel", QStringLiteral("项目级别："), 935, 28);
+    lbdwdzyb = makeFieldCaption(sheet, "lbdwdzyb", 463, 78);
+    Label4 = makeFieldCaption(sheet, "Label4", 461, 112);
+    lbzgbm = makeFieldCaption(sheet, "lbzgbm", 463, 151);
+    lbfddbrdh = makeFieldCaption(sheet, "lbfddbrdh", 462, 187);
+    Label31 = makeFieldCaption(sheet, "Label31", 467, 221);
+    lbEmail = makeFieldCaption(sheet, "lbEmail", 467, 256);
+    Label11 = makeFieldCaption(sheet, "Label11", 471, 285);
+    lbsqjf = makeFieldCaption(sheet, "lbsqjf", 462, 346);
+    Label19 = makeFieldCaption(sheet, "Label19", 463, 376);
+    lbItemLevel = makeFieldCaption(sheet, "lbItemLevel", 935, 28);
     lbItemLevel->hide();
 
     // --- unit labels of the amounts ---
@@ -438,7 +458,7 @@ void TfrmQuelt::CreateSheet()
     cellphone = makeEdit(this, "cellphone", QRect(589, 301, 277, 19), 50);
     cellphone->raise();
     // Label30 lies beneath the sheet, which always covers it.
-    Label30 = makeCaption(this, "Label30", QStringLiteral("电  话："), 33, 375);
+    Label30 = makeCaption(this, "Label30", FieldOf(u"priPhone").caption(), 33, 375);
     Label30->lower();
 
     // --- focus ---
@@ -468,6 +488,27 @@ void TfrmQuelt::CreateSheet()
              edtFddbrdh, edtDwdz, edtDwdzyb, edtKtfzr,  edtZgbm,     edtZC,     edtZw,    edtZtr,
              edtSqjf,    edtDh,   edtEmail,  edtAttach, selfFina,    cellphone, meXmyjnr, meTjcg})
         BindSenderKeyDown(control);
+
+    // --- what a screen reader says: each field by its title, labelled by its caption ---
+    for (const TField& field : Fields()) {
+        QWidget* control = findChild<QWidget*>(field.control());
+        if (!control)
+            continue; // the field controls report it
+        control->setAccessibleName(field.title());
+        if (field.Required)
+            control->setAccessibleDescription(QStringLiteral("必填"));
+        // A list's name on Linux is its current item; the relation names it instead.
+        if (auto* label = field.Label ? findChild<QLabel*>(field.label()) : nullptr)
+            label->setBuddy(control);
+    }
+    for (TdxButton* button : {btnLl, btnAttachDel, dxButton1})
+        button->setAccessibleName(WithoutBlanks(button->text()));
+    for (TdxButton* button : {btnLl, btnAttachDel})
+        button->setAccessibleDescription(FieldOf(u"attach").title());
+    // A memo's count is read as what it says, described by the memo it counts.
+    for (QLabel* count : {lbXmyjnrCount, lbTjcgCount})
+        count->setAccessibleDescription(
+            (count == lbXmyjnrCount ? meXmyjnr : meTjcg)->accessibleName());
 
     new TWheelGate(dxDNScrollBox1);
     (new TSheetAlign(this))->alignAll();

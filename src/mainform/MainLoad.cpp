@@ -81,7 +81,7 @@ void TfrmQuelt::LoadInfo()
         {
             plainfile::Reader file;
             if (!file.open(path, plainfile::Links::Refuse)) {
-                failure = file.reason();
+                failure = file.errorText();
             } else if (file.size() > kFileLimit) {
                 warn(QStringLiteral("文件 ：\n  %1\n超过 64 MB 的上限，课题申报文件不会这么大。"
                                     "未加载该文件，表单未作改动。")

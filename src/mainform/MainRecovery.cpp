@@ -267,7 +267,7 @@ void TfrmQuelt::RestoreRecoveryForm(const TRecoveryForm& form)
             }
             break;
         case TFieldKind::Attach: {
-            edtAttach->setText(form.RowTexts.value(0));
+            edtAttach->SetText(form.RowTexts.value(0));
             FAttachRows.ForgetPaths();
             if (!form.RowFiles.value(0).isEmpty())
                 FAttachRows.SetPath(0, form.RowFiles.value(0));

@@ -182,15 +182,6 @@ void TfrmQuelt::SaveInfo()
             return;
         if (!CheckInput())
             return;
-        // A missing selection would be stored as a code that never loads back.
-        for (TdxDNComboBox* list : {cbKtlb1, cbktlb2}) {
-            if (list->ItemIndex() < 0) {
-                Dialogs::message(QStringLiteral("课题类别不能为空！"), kCaption,
-                                 Dialogs::Icon::Information);
-                list->setFocus();
-                return;
-            }
-        }
 
         Dialogs::FileRequest request;
         request.directory = SaveFolderProposal();

@@ -36,22 +36,3 @@ class TdxDNComboBox : public TComboBox
 public:
     explicit TdxDNComboBox(QWidget* parent = nullptr) : TComboBox(parent) {}
 };
-
-class TFlatComboBox : public QComboBox
-{
-    Q_OBJECT
-
-public:
-    explicit TFlatComboBox(QWidget* parent = nullptr);
-
-    int ItemIndex() const { return currentIndex(); }
-    void SetItemIndex(int index);
-    int ItemCount() const { return count(); }
-    void SetEditable(bool editable);
-
-Q_SIGNALS:
-    void Change();
-
-protected:
-    void wheelEvent(QWheelEvent* event) override;
-};

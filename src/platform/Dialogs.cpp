@@ -120,6 +120,9 @@ public:
     {
         // No owner window, as the program's messages always had.
         QMessageBox box(toQt(m.icon), m.caption, m.text, standardButtons(m.buttons));
+        // A screen reader announces the alert by its name and description: say the message.
+        box.setAccessibleName(m.caption);
+        box.setAccessibleDescription(m.text);
         if (m.buttons == Buttons::RecoverDiscardLater)
             return recoverDiscardLater(box, m);
         if (m.buttons == Buttons::SaveDiscardCancel) {

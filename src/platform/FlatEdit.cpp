@@ -131,7 +131,7 @@ void TFlatSpinEditFloat::SetValue(double value)
 {
     QLocale locale = QLocale::system();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    setText(locale.toString(value, 'g', 15));
+    SetText(locale.toString(value, 'g', 15));
 }
 
 void TEdit::inputMethodEvent(QInputMethodEvent* event)
@@ -153,4 +153,14 @@ void TEdit::SetMaxLength(int bytes)
 int TEdit::MaxLength() const
 {
     return FLimit->MaxBytes();
+}
+
+void TCustomFlatEdit::SetText(const QString& text)
+{
+    FLimit->SetProgramText(text);
+}
+
+void TEdit::SetText(const QString& text)
+{
+    FLimit->SetProgramText(text);
 }

@@ -36,7 +36,9 @@ public:
     void SetCharFilter(bool (*filter)(QChar));
 
     QString Text() const { return text(); }
-    void SetText(const QString& text) { setText(text); }
+    // The program's text, shown whole (setText() is taken as the user's: the accessibility
+    // interface sets text through it).
+    void SetText(const QString& text);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -85,7 +87,7 @@ public:
     int MaxLength() const;
 
     QString Text() const { return text(); }
-    void SetText(const QString& text) { setText(text); }
+    void SetText(const QString& text);
 
 protected:
     void inputMethodEvent(QInputMethodEvent* event) override;

@@ -26,12 +26,18 @@ QString TLineTextValidator::Admitted(const QString& text) const
     return admitted;
 }
 
+void TLineTextValidator::SetProgramText(const QString& text)
+{
+    FProgram = true;
+    FEdit->setText(text);
+    FProgram = false;
+}
+
 QValidator::State TLineTextValidator::validate(QString& input, int& pos) const
 {
     qsizetype cursor = pos;
     QString text = textarrival::arrivesWhole(input) ? input : textarrival::forLine(input, &cursor);
-    // Text set by the program arrives with the modified flag cleared.
-    if (FEdit->isModified() && (FFilter || FMaxBytes > 0)) {
+    if (!FProgram && (FFilter || FMaxBytes > 0)) {
         const auto [prefix, suffix] = bytelimit::findInsertion(FLastText, text, cursor);
         const QString inserted = text.sliced(prefix, text.size() - suffix - prefix);
         QString kept = inserted;

@@ -9,9 +9,11 @@ class QLineEdit;
 // (keys, paste, context menu, input method, drop, setText):
 // - characters XML cannot hold never arrive (TextArrival.h), whoever brings them;
 // - what the user adds passes the edit's character filter, if it has one, and is cut to
-//   the byte limit; a cut of more than one character (a paste or a drop: a key types one)
-//   is told in a note under the edit (FieldNotes.h). Changes made by the program (setText)
-//   leave the edit unmodified and are let through whole.
+//   the byte limit, however it comes: typed, pasted, dropped, an input method, or set
+//   through the accessibility interface (dictation, on-screen keyboards call setText); a
+//   cut of more than one character (a paste or a drop: a key types one) is told in a note
+//   under the edit (FieldNotes.h). Only text the program sets through SetProgramText is
+//   let through whole.
 //
 // The edit must keep this validator: setValidator() on it would drop these rules.
 class TLineTextValidator final : public QValidator
@@ -33,9 +35,13 @@ public:
 
     State validate(QString& input, int& pos) const override;
 
+    // Sets the edit's text as the program's own: whole, past the limit and the filter.
+    void SetProgramText(const QString& text);
+
 private:
     QLineEdit* FEdit;
     QString FLastText; // the text before the change being validated
     int FMaxBytes = 0;
+    bool FProgram = false; // SetProgramText is setting the text
     CharFilter FFilter = nullptr;
 };

@@ -13,6 +13,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,8 +46,20 @@ TCustomMemo::TCustomMemo(QWidget* parent) : QPlainTextEdit(parent)
     doc->setDocumentLayout(FLines);
     setDocument(doc);
     setTabChangesFocus(true);
-    connect(document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) { recountBlocks(position, added); });
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        recountBlocks(position, added);
+        if (FProgram || FMaxBytes == 0 || added <= 0 || ByteLength() <= ceiling())
+            return;
+        // A change of the whole document counts its closing paragraph mark, no character.
+        QTextCursor range(document());
+        range.setPosition(position);
+        range.setPosition(std::min(position + added, document()->characterCount() - 1),
+                          QTextCursor::KeepAnchor);
+        QMetaObject::invokeMethod(
+            this,
+            [this, position, inserted = range.selectedText()] { fitArrival(position, inserted); },
+            Qt::QueuedConnection);
+    });
 }
 
 void TCustomMemo::recountBlocks(int position, int added)
@@ -101,7 +116,27 @@ void TCustomMemo::SetText(const QString& text)
 {
     QString plain = toDocumentBreaks(text);
     plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    FProgram = true;
     setPlainText(plain);
+    FProgram = false;
+    FProgramBytes = ByteLength();
+}
+
+void TCustomMemo::fitArrival(int position, const QString& inserted)
+{
+    QTextCursor range(document());
+    range.setPosition(position);
+    range.setPosition(position + int(inserted.size()), QTextCursor::KeepAnchor);
+    // Changed again meanwhile: that change was looked at on its own.
+    if (range.selectedText() != inserted || ByteLength() <= ceiling())
+        return;
+    const qsizetype rest = ByteLength() - cp936::byteLength(inserted);
+    range.insertText(bytelimit::fitInsertion(toDocumentBreaks(inserted), ceiling() - rest));
+}
+
+qsizetype TCustomMemo::ceiling() const
+{
+    return std::max<qsizetype>(FMaxBytes, FProgramBytes);
 }
 
 QStringList TCustomMemo::Lines() const

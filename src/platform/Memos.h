@@ -9,10 +9,11 @@ class TFixedLineLayout;
 
 // Multi-line edit whose text is lines joined by CR LF. The length limit counts
 // code-page-936 bytes, a line break as the two bytes of CR LF, and applies to what the
-// user types, pastes, drops or commits through an input method; text set by the program
-// is shown whole. A paste or drop that does not fit goes in as far as it fits, an input
-// method's commit whole or not at all, and the memo says so in a note beside it. Characters XML
-// cannot hold never arrive, whoever brings them; line and page separators become line breaks
+// user types, pastes, drops or commits through an input method, or sets through the
+// accessibility interface; text set by the program (SetText) is shown whole. A paste or
+// drop that does not fit goes in as far as it fits, an input method's commit whole or not
+// at all, and the memo says so in a note beside it. Characters XML cannot hold never
+// arrive, whoever brings them; line and page separators become line breaks
 // (TextArrival.h). Tab moves the focus instead of typing a tab. Lines stand as far apart as in a
 // Song face of the memo's font size, whichever face is drawn.
 class TCustomMemo : public QPlainTextEdit
@@ -28,7 +29,7 @@ public:
     void SetText(const QString& text);
     // The lines; a last empty line (text ending in a line break) is not counted.
     QStringList Lines() const;
-    void ClearLines() { clear(); }
+    void ClearLines() { SetText(QString()); }
 
     // 0: no limit.
     void SetMaxLength(int bytes);
@@ -55,8 +56,16 @@ private:
     void tellCut(qsizetype kept);
     // Bytes the user may still add with the current selection replaced.
     qsizetype room() const;
+    // Text that came past the limit another way (the accessibility interface edits the
+    // document itself) is cut once that change is over.
+    void fitArrival(int position, const QString& inserted);
+    // What such a cut keeps the text to: the limit, or the program's longer text, so that an
+    // undo puts back what the program set.
+    qsizetype ceiling() const;
 
     int FMaxBytes = 0;
+    bool FProgram = false;       // SetText is setting the text
+    qsizetype FProgramBytes = 0; // bytes of the text SetText last set
     TFixedLineLayout* FLines = nullptr;
 };
 

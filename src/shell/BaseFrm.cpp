@@ -43,14 +43,8 @@ const std::array<KindRule, 6> kindRules{{
     {TBaseForm::ckEdit,
      [](QObject* o) { return qobject_cast<TFlatEdit*>(o) || qobject_cast<TEdit*>(o); },
      [](QObject* o) { static_cast<QLineEdit*>(o)->setText(QString()); }},
-    {TBaseForm::ckCombo,
-     [](QObject* o) { return qobject_cast<TFlatComboBox*>(o) || qobject_cast<TComboBox*>(o); },
-     [](QObject* o) {
-         if (auto* flat = qobject_cast<TFlatComboBox*>(o))
-             flat->SetItemIndex(-1);
-         else
-             static_cast<TComboBox*>(o)->SetItemIndex(-1);
-     }},
+    {TBaseForm::ckCombo, [](QObject* o) { return qobject_cast<TComboBox*>(o) != nullptr; },
+     [](QObject* o) { static_cast<TComboBox*>(o)->SetItemIndex(-1); }},
     {TBaseForm::ckMemo,
      [](QObject* o) { return qobject_cast<TMemo*>(o) || qobject_cast<TFlatMemo*>(o); },
      [](QObject* o) { static_cast<TCustomMemo*>(o)->ClearLines(); }},
@@ -258,7 +252,6 @@ bool TBaseForm::SenderKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers sh
 {
     if (!sender || (shift & ShiftState))
         return false;
-    auto* flat = qobject_cast<TFlatComboBox*>(sender);
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -269,24 +262,8 @@ bool TBaseForm::SenderKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers sh
         selectNext(sender, false);
         return true;
     case Qt::Key_Space:
-        if (flat) {
-            stepSelection(flat);
-            Q_EMIT flat->Change();
-        } else if (auto* combo = qobject_cast<TComboBox*>(sender)) {
+        if (auto* combo = qobject_cast<TComboBox*>(sender))
             stepSelection(combo); // setting the index raises no Change
-        }
-        return false;
-    case Qt::Key_Left:
-        if (flat && flat->ItemIndex() == 0) {
-            selectNext(sender, false);
-            return true;
-        }
-        return false;
-    case Qt::Key_Right:
-        if (flat && flat->ItemIndex() == flat->ItemCount() - 1) {
-            selectNext(sender, true);
-            return true;
-        }
         return false;
     default:
         return false;

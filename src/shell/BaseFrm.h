@@ -18,7 +18,7 @@ class TBaseForm : public QWidget
 public:
     enum ControlKind : quint8 {
         ckEdit = 1,      // TFlatEdit, TEdit
-        ckCombo = 2,     // TFlatComboBox, TComboBox (TdxDNComboBox included)
+        ckCombo = 2,     // TComboBox (TdxDNComboBox included)
         ckMemo = 4,      // TMemo, TFlatMemo
         ckGrid = 8,      // TStringGrid
         ckListView = 16, // TListView
@@ -46,9 +46,7 @@ public:
     // Key handler of an input control. Returns true when the key was consumed (the
     // control must not see it). With Shift, Ctrl or Alt held nothing happens. Enter and
     // Down move the focus forward through the form's tab order, Up moves it back; Space
-    // steps the selection of a list (a TFlatComboBox then reports Change, the TComboBox
-    // family does not); Left at the first and Right at the last item of a TFlatComboBox
-    // move back and forward.
+    // steps the selection of a list without a Change. Left and Right stay the control's.
     bool SenderKeyDown(QWidget* sender, int key, Qt::KeyboardModifiers shift);
     // Makes SenderKeyDown the control's key handler. Space on a pick-only list is kept
     // from the list after the step, so it does not open the drop-down as Qt's would.

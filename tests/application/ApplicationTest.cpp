@@ -164,7 +164,10 @@ TEST(Application, EveryMissingRequiredFieldInValidationOrder)
               (QStringList{"Place", "kyPrincipal", "declareDept", "itemInvContent"}));
 
     const std::vector<const TField*> all = TApplication().MissingRequired();
-    ASSERT_EQ(all.size(), 20u);
+    ASSERT_EQ(all.size(), 22u);
     EXPECT_EQ(all.front()->key(), QStringLiteral("Place"));
-    EXPECT_EQ(all.back()->key(), QStringLiteral("selffina"));
+    // The category and its sub-category last, as Save asks for them after the rest.
+    EXPECT_EQ(all[19]->key(), QStringLiteral("selffina"));
+    EXPECT_EQ(all[20]->key(), QStringLiteral("kySort1"));
+    EXPECT_EQ(all.back()->key(), QStringLiteral("kySort2"));
 }

@@ -135,7 +135,7 @@ TEST(CheckValues, CodedValuesMustSelectAnItem)
         {{{u"kySort2"_s, u"0203"_s}}, {u"课题子类别：代码 0203 不属于课题类别 01"_s}},
         {{{u"kySort1"_s, u"02"_s}, {u"kySort2"_s, u"0203"_s}}, {}},
         {{{u"kySort2"_s, u"011"_s}}, {u"课题子类别：代码 011 不是四位数字"_s}},
-        {{{u"kySort2"_s, u""_s}}, {u"课题子类别：不能为空"_s}},
+        {{{u"kySort2"_s, u""_s}}, {u"课题子类别：课题类别不能为空"_s}},
         {{{u"itemLevel"_s, u""_s}}, {}}, // reads as the first item, as the form does
         {{{u"itemLevel"_s, u"3"_s}}, {u"项目级别：代码 3 不在列表中"_s}},
         {{{u"itemLevel"_s, u"-1"_s}}, {u"项目级别：代码 -1 不在列表中"_s}},

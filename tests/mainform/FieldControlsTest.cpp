@@ -95,11 +95,11 @@ TEST_F(FieldControls, ARowNamingNoControlOrTheWrongOneFails)
 {
     static constexpr TField rows[] = {
         {"kyName", "edtKtmcc", u"课题名称 ：", u"课题名称", TFieldKind::Text, true, nullptr, -1, 0,
-         TFieldCoding::None, 1},
+         TFieldCoding::None, 1, nullptr},
         {"itemInvContent", "edtKtmc", u"项目研究内容 ：", u"项目研究内容", TFieldKind::Memo, true,
-         nullptr, -1, 1, TFieldCoding::None, 20},
+         nullptr, -1, 1, TFieldCoding::None, 20, nullptr},
         {"Place", "meTjcg", u"地    区：", u"地区", TFieldKind::Coded, false, nullptr, -1, 2,
-         TFieldCoding::Region, 4},
+         TFieldCoding::Region, 4, nullptr},
     };
     TFieldControls controls;
     controls.Resolve(form.get(), rows);

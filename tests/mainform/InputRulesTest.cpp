@@ -308,7 +308,13 @@ TEST_F(InputRulesTest, LoadTriggersNoExitRule)
         });
         QTest::mouseClick(form->tbnLoad, Qt::LeftButton);
         ASSERT_TRUE(dialogs.dialogs.empty()) << note;
-        QTest::qWait(20); // what the message box's own event loop would run
+        // The load ends with its message and the focus on the first field.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return !dialogs.messages.empty() &&
+                   QApplication::focusWidget() == static_cast<QWidget*>(form->cbKtlb1);
+        })) << note
+            << ": the load ended without its message or the focus on the first field ("
+            << dialogs.messageTexts().join(u'|').toStdString() << ")";
         EXPECT_EQ(dialogs.messageTexts(), QStringList{QStringLiteral("加载文件数据完成")}) << note;
         EXPECT_EQ(form->edtZtr->Text(), QString::fromLatin1(c.loaded)) << note;
         EXPECT_EQ(form->selfFina->Text(), QStringLiteral("12.345")) << note;

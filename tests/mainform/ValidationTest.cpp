@@ -163,6 +163,25 @@ TEST_F(ValidationTest, TheLeaderComesBeforeTheUnit)
     expectFailure(form->edtKtfzr, "课题负责人不能为空！");
 }
 
+// The category lists are asked for last, each with the form's one message.
+TEST_F(ValidationTest, TheCategoryListsAreRequiredAfterTheRest)
+{
+    for (TdxDNComboBox* list : {form->cbKtlb1, form->cbktlb2}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        const auto choose = [&] {
+            fillEverything();
+            form->cbKtlb1->SetItemIndex(0);
+            form->cbKtlb1Change();
+            list->SetItemIndex(-1);
+        };
+        choose();
+        expectFailure(list, "课题类别不能为空！");
+        choose();
+        form->cellphone->SetText(QString());
+        expectFailure(form->cellphone, "手机号不能为空！");
+    }
+}
+
 TEST_F(ValidationTest, AllFilledPassesSilentlyAndKeepsTheFocus)
 {
     fillEverything();
@@ -177,8 +196,6 @@ TEST_F(ValidationTest, AllFilledPassesSilentlyAndKeepsTheFocus)
 TEST_F(ValidationTest, UntestedControlsPlayNoPart)
 {
     fillEverything();
-    form->cbKtlb1->SetItemIndex(-1);
-    form->cbktlb2->SetItemIndex(-1);
     form->cbItemLevel->SetItemIndex(-1);
     form->edtAttach->SetText(QString());
     EXPECT_TRUE(check());

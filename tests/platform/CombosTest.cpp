@@ -24,7 +24,7 @@ protected:
     Combo* combo = nullptr;
 };
 
-using ComboClasses = ::testing::Types<TComboBox, TdxDNComboBox, TFlatComboBox>;
+using ComboClasses = ::testing::Types<TComboBox, TdxDNComboBox>;
 TYPED_TEST_SUITE(ComboTest, ComboClasses);
 
 TYPED_TEST(ComboTest, PickOnlyByDefault)
@@ -113,12 +113,10 @@ TYPED_TEST(ComboTest, EditableStyleNeverAddsTypedText)
     EXPECT_EQ(this->combo->ItemIndex(), -1);
 }
 
-TEST(ComboClassTreeTest, OnlyTheDxListDerivesFromTComboBox)
+TEST(ComboClassTreeTest, TheDxListIsATComboBox)
 {
     TdxDNComboBox dx;
-    TFlatComboBox flat;
     EXPECT_NE(qobject_cast<TComboBox*>(static_cast<QObject*>(&dx)), nullptr);
-    EXPECT_EQ(qobject_cast<TComboBox*>(static_cast<QObject*>(&flat)), nullptr);
 }
 
 } // namespace

@@ -114,7 +114,7 @@ TYPED_TEST(LineLimitTest, ProgramTextIsShownWholeAndOnlyDeletingIsLeft)
     this->edit->SetMaxLength(4);
     this->edit->SetText("中文中文");
     EXPECT_EQ(this->edit->Text(), "中文中文");
-    this->edit->setText("一二三四五");
+    this->edit->SetText("一二三四五");
     EXPECT_EQ(this->edit->Text(), "一二三四五");
     this->edit->end(false);
     typeText(this->edit, "a");

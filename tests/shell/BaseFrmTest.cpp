@@ -58,7 +58,6 @@ public:
         spin = new TFlatSpinEditFloat(panel);
         flatMemo = new TFlatMemo(inner);
         memo = new TMemo(this);
-        flatCombo = new TFlatComboBox(panel);
         combo = new TComboBox(panel);
         dxCombo = new TdxDNComboBox(inner);
         grid = new TStringGrid(panel);
@@ -72,8 +71,7 @@ public:
         spin->SetValue(3.5);
         flatMemo->SetText("一\r\n二");
         memo->SetText("三\r\n四");
-        for (QComboBox* c : {static_cast<QComboBox*>(flatCombo), static_cast<QComboBox*>(combo),
-                             static_cast<QComboBox*>(dxCombo)}) {
+        for (QComboBox* c : {static_cast<QComboBox*>(combo), static_cast<QComboBox*>(dxCombo)}) {
             c->addItems({"甲", "乙"});
             c->setCurrentIndex(1);
         }
@@ -103,7 +101,6 @@ public:
             {"spin", spin->Value() == 0.0},
             {"flatMemo", flatMemo->Lines().isEmpty()},
             {"memo", memo->Lines().isEmpty()},
-            {"flatCombo", flatCombo->ItemIndex() == -1},
             {"combo", combo->ItemIndex() == -1},
             {"dxCombo", dxCombo->ItemIndex() == -1},
             {"grid", grid->rowCount() == 1 && grid->item(0, 0)->text().isEmpty() &&
@@ -117,12 +114,12 @@ public:
     std::map<std::string, bool> enabled() const
     {
         return {
-            {"flatEdit", flatEdit->isEnabled()}, {"edit", edit->isEnabled()},
-            {"spin", spin->isEnabled()},         {"flatMemo", flatMemo->isEnabled()},
-            {"memo", memo->isEnabled()},         {"flatCombo", flatCombo->isEnabled()},
-            {"combo", combo->isEnabled()},       {"dxCombo", dxCombo->isEnabled()},
-            {"grid", grid->isEnabled()},         {"listView", listView->isEnabled()},
-            {"date", date->isEnabled()},         {"plainEdit", plainEdit->isEnabled()},
+            {"flatEdit", flatEdit->isEnabled()},   {"edit", edit->isEnabled()},
+            {"spin", spin->isEnabled()},           {"flatMemo", flatMemo->isEnabled()},
+            {"memo", memo->isEnabled()},           {"combo", combo->isEnabled()},
+            {"dxCombo", dxCombo->isEnabled()},     {"grid", grid->isEnabled()},
+            {"listView", listView->isEnabled()},   {"date", date->isEnabled()},
+            {"plainEdit", plainEdit->isEnabled()},
         };
     }
 
@@ -131,7 +128,6 @@ public:
     TFlatSpinEditFloat* spin;
     TFlatMemo* flatMemo;
     TMemo* memo;
-    TFlatComboBox* flatCombo;
     TComboBox* combo;
     TdxDNComboBox* dxCombo;
     TStringGrid* grid;
@@ -143,8 +139,8 @@ public:
 std::map<std::string, bool> only(std::initializer_list<std::string> names, bool value = true)
 {
     std::map<std::string, bool> result;
-    for (const char* all : {"flatEdit", "edit", "spin", "flatMemo", "memo", "flatCombo", "combo",
-                            "dxCombo", "grid", "listView", "date", "plainEdit"})
+    for (const char* all : {"flatEdit", "edit", "spin", "flatMemo", "memo", "combo", "dxCombo",
+                            "grid", "listView", "date", "plainEdit"})
         result[all] = !value;
     for (const auto& name : names)
         result[name] = value;
@@ -170,19 +166,17 @@ class ClearTextTest : public ::testing::TestWithParam<KindsCase>
 TEST_P(ClearTextTest, ClearsExactlyTheControlsOfTheKinds)
 {
     KindsForm form;
-    QSignalSpy flatChange(form.flatCombo, &TFlatComboBox::Change);
     QSignalSpy change(form.combo, &TComboBox::Change);
     form.ClearText(&form, GetParam().kinds);
     EXPECT_EQ(form.cleared(), GetParam().expected);
-    EXPECT_EQ(flatChange.count() + change.count(), 0);
+    EXPECT_EQ(change.count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ClearTextTest,
     ::testing::Values(KindsCase{"None", 0, only({})},
                       KindsCase{"Edits", TBaseForm::ckEdit, only({"flatEdit", "edit"})},
-                      KindsCase{"Combos", TBaseForm::ckCombo,
-                                only({"flatCombo", "combo", "dxCombo"})},
+                      KindsCase{"Combos", TBaseForm::ckCombo, only({"combo", "dxCombo"})},
                       KindsCase{"Memos", TBaseForm::ckMemo, only({"flatMemo", "memo"})},
                       KindsCase{"EditsAndMemos", TBaseForm::ckEdit | TBaseForm::ckMemo,
                                 only({"flatEdit", "edit", "flatMemo", "memo"})},
@@ -190,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KindsCase{"ListViews", TBaseForm::ckListView, only({"listView"})},
                       KindsCase{"SpinFloats", TBaseForm::ckSpinFloat, only({"spin"})},
                       KindsCase{"All", 63,
-                                only({"flatEdit", "edit", "spin", "flatMemo", "memo", "flatCombo",
-                                      "combo", "dxCombo", "grid", "listView"})}),
+                                only({"flatEdit", "edit", "spin", "flatMemo", "memo", "combo",
+                                      "dxCombo", "grid", "listView"})}),
     ParamName);
 
 TEST(ClearTextContainerTest, OnlyWhatTheContainerHoldsAtAnyDepth)
@@ -241,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KindsCase{"None", 0, only({}, false)},
                       KindsCase{"Edits", TBaseForm::ckEdit, only({"flatEdit", "edit"}, false)},
                       KindsCase{"CombosAndGrids", TBaseForm::ckCombo | TBaseForm::ckGrid,
-                                only({"flatCombo", "combo", "dxCombo", "grid"}, false)},
+                                only({"combo", "dxCombo", "grid"}, false)},
                       KindsCase{"MemosListViewsSpins",
                                 TBaseForm::ckMemo | TBaseForm::ckListView | TBaseForm::ckSpinFloat,
                                 only({"flatMemo", "memo", "listView", "spin"}, false)}),
@@ -271,7 +265,7 @@ protected:
     }
 };
 
-// Tab order: first, second, (hidden), (disabled), (label), memo, flat, dx, empty flat, last.
+// Tab order: first, second, (hidden), (disabled), (label), memo, list, dx, empty list, last.
 class SenderKeyDownTest : public ::testing::Test
 {
 protected:
@@ -288,18 +282,18 @@ protected:
         disabled = new TFlatEdit(panel);
         label = new QLabel("标签", panel);
         memo = new TFlatMemo(panel);
-        flat = new TFlatComboBox(panel);
+        list = new TComboBox(panel);
         dx = new TdxDNComboBox(panel);
-        emptyFlat = new TFlatComboBox(panel);
+        emptyList = new TComboBox(panel);
         last = new RecordingEdit(panel);
         int y = 0;
         for (QWidget* w : std::initializer_list<QWidget*>{first, second, hidden, disabled, label,
-                                                          memo, flat, dx, emptyFlat, last}) {
+                                                          memo, list, dx, emptyList, last}) {
             w->setGeometry(10, y, 150, 22);
             y += 30;
             form->BindSenderKeyDown(w);
         }
-        flat->addItems({"一", "二", "三"});
+        list->addItems({"一", "二", "三"});
         dx->addItems({"甲", "乙", "丙"});
         hidden->hide();
         disabled->setEnabled(false);
@@ -319,9 +313,9 @@ protected:
     TFlatEdit* disabled;
     QLabel* label;
     TFlatMemo* memo;
-    TFlatComboBox* flat;
+    TComboBox* list;
     TdxDNComboBox* dx;
-    TFlatComboBox* emptyFlat;
+    TComboBox* emptyList;
     RecordingEdit* last;
 };
 
@@ -341,9 +335,9 @@ TEST_F(SenderKeyDownTest, EnterAndDownMoveForwardUpMovesBack)
         {"Down", first, Qt::Key_Down, Qt::NoModifier, second},
         {"DownSkipsHiddenDisabledAndLabels", second, Qt::Key_Down, Qt::NoModifier, memo},
         {"UpSkipsThemBack", memo, Qt::Key_Up, Qt::NoModifier, second},
-        {"EnterInAMemoMoves", memo, Qt::Key_Return, Qt::NoModifier, flat},
-        {"DownInAListMoves", flat, Qt::Key_Down, Qt::NoModifier, dx},
-        {"UpInAListMoves", dx, Qt::Key_Up, Qt::NoModifier, flat},
+        {"EnterInAMemoMoves", memo, Qt::Key_Return, Qt::NoModifier, list},
+        {"DownInAListMoves", list, Qt::Key_Down, Qt::NoModifier, dx},
+        {"UpInAListMoves", dx, Qt::Key_Up, Qt::NoModifier, list},
         {"EnterWrapsFromLastToFirst", last, Qt::Key_Return, Qt::NoModifier, first},
         {"UpWrapsFromFirstToLast", first, Qt::Key_Up, Qt::NoModifier, last},
     };
@@ -353,7 +347,7 @@ TEST_F(SenderKeyDownTest, EnterAndDownMoveForwardUpMovesBack)
         EXPECT_TRUE(c.to->hasFocus()) << c.name;
     }
     EXPECT_TRUE(memo->Lines().isEmpty()); // Enter never reached the memo
-    EXPECT_EQ(flat->ItemIndex(), 0);
+    EXPECT_EQ(list->ItemIndex(), 0);
     EXPECT_EQ(dx->ItemIndex(), 0);
 }
 
@@ -415,22 +409,6 @@ TEST_F(SenderKeyDownTest, OtherKeysReachTheControl)
     EXPECT_FALSE(form->SenderKeyDown(second, Qt::Key_Space, Qt::NoModifier));
 }
 
-TEST_F(SenderKeyDownTest, SpaceStepsAFlatListAndReportsChange)
-{
-    QSignalSpy change(flat, &TFlatComboBox::Change);
-    struct Case
-    {
-        int from;
-        int to;
-    };
-    for (const Case c : {Case{0, 1}, Case{1, 2}, Case{2, 0}, Case{-1, 0}}) {
-        flat->SetItemIndex(c.from);
-        EXPECT_FALSE(form->SenderKeyDown(flat, Qt::Key_Space, Qt::NoModifier));
-        EXPECT_EQ(flat->ItemIndex(), c.to) << "from " << c.from;
-    }
-    EXPECT_EQ(change.count(), 4);
-}
-
 TEST_F(SenderKeyDownTest, SpaceStepsADxListSilently)
 {
     QSignalSpy change(dx, &TdxDNComboBox::Change);
@@ -454,11 +432,6 @@ TEST_F(SenderKeyDownTest, SpaceOnAnEmptyListChangesNothing)
     form->SenderKeyDown(&emptyDx, Qt::Key_Space, Qt::NoModifier);
     EXPECT_EQ(emptyDx.ItemIndex(), -1);
     EXPECT_EQ(dxChange.count(), 0);
-    // The flat list still calls its change handler, as it does after every step.
-    QSignalSpy flatChange(emptyFlat, &TFlatComboBox::Change);
-    form->SenderKeyDown(emptyFlat, Qt::Key_Space, Qt::NoModifier);
-    EXPECT_EQ(emptyFlat->ItemIndex(), -1);
-    EXPECT_EQ(flatChange.count(), 1);
 }
 
 TEST_F(SenderKeyDownTest, SpaceKeyOnABoundListStepsWithoutOpeningIt)
@@ -470,36 +443,12 @@ TEST_F(SenderKeyDownTest, SpaceKeyOnABoundListStepsWithoutOpeningIt)
     EXPECT_TRUE(dx->hasFocus());
 }
 
-TEST_F(SenderKeyDownTest, LeftAndRightOnAFlatListAtItsEnds)
+// Left and Right belong to the list, at its ends too.
+TEST_F(SenderKeyDownTest, LeftAndRightLeaveListsAlone)
 {
-    struct Case
-    {
-        const char* name;
-        TFlatComboBox* combo;
-        int index;
-        Qt::Key key;
-        bool consumed;
-        QWidget* focusAfter;
-    };
-    const Case cases[] = {
-        {"LeftAtFirstMovesBack", flat, 0, Qt::Key_Left, true, memo},
-        {"LeftElsewhereStays", flat, 2, Qt::Key_Left, false, flat},
-        {"LeftWithNothingSelectedStays", flat, -1, Qt::Key_Left, false, flat},
-        {"RightAtLastMovesForward", flat, 2, Qt::Key_Right, true, dx},
-        {"RightElsewhereStays", flat, 0, Qt::Key_Right, false, flat},
-        {"RightOnEmptyListMovesForward", emptyFlat, -1, Qt::Key_Right, true, last},
-        {"LeftOnEmptyListStays", emptyFlat, -1, Qt::Key_Left, false, emptyFlat},
-    };
-    for (const Case& c : cases) {
-        focus(c.combo);
-        c.combo->SetItemIndex(c.index);
-        EXPECT_EQ(form->SenderKeyDown(c.combo, c.key, Qt::NoModifier), c.consumed) << c.name;
-        EXPECT_TRUE(c.focusAfter->hasFocus()) << c.name;
-    }
-}
-
-TEST_F(SenderKeyDownTest, LeftAndRightLeaveOtherListsAlone)
-{
+    focus(emptyList);
+    EXPECT_FALSE(form->SenderKeyDown(emptyList, Qt::Key_Right, Qt::NoModifier));
+    EXPECT_TRUE(emptyList->hasFocus());
     focus(dx);
     dx->SetItemIndex(0);
     EXPECT_FALSE(form->SenderKeyDown(dx, Qt::Key_Left, Qt::NoModifier));

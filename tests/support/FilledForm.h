@@ -16,7 +16,7 @@ inline void fillRequired(TfrmQuelt& form, const QString& text = QStringLiteral("
 {
     for (TFlatEdit* edit : form.findChildren<TFlatEdit*>())
         if (edit != form.edtAttach && !edit->objectName().startsWith(QLatin1String("edtAttach")))
-            edit->setText(text);
+            edit->SetText(text);
     form.meXmyjnr->SetText(text);
     form.meTjcg->SetText(text);
     form.CityName->SetItemIndex(0);
@@ -52,7 +52,7 @@ inline void FillCompleteForm(TfrmQuelt& form)
         {form.cellphone, u"13900000000"},
     };
     for (const auto& [edit, text] : texts)
-        edit->setText(QString::fromUtf16(text));
+        edit->SetText(QString::fromUtf16(text));
     form.meXmyjnr->SetText(QStringLiteral("研究内容"));
     form.meTjcg->SetText(QStringLiteral("研究报告"));
 }

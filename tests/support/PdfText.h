@@ -36,7 +36,13 @@ inline QByteArray runPoppler(const QString& tool, const QStringList& arguments)
         ADD_FAILURE() << tool.toStdString() << " did not start (poppler-utils missing?)";
         return {};
     }
-    process.waitForFinished(60000);
+    if (!process.waitForFinished(60000)) {
+        ADD_FAILURE() << tool.toStdString()
+                      << " did not finish within a minute: " << process.errorString().toStdString();
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         ADD_FAILURE() << tool.toStdString()
                       << " failed: " << process.readAllStandardError().toStdString();

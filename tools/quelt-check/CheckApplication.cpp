@@ -40,53 +40,41 @@ bool isEmpty(QStringView value)
     return std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() <= 32; });
 }
 
-void checkCode(TFindings& found, QStringView key, const QString& value, const TDecoded& decoded,
-               bool emptyAllowed)
+// An empty value is no code; the required ones among them are reported as missing.
+void checkCode(TFindings& found, QStringView key, const QString& value, const TDecoded& decoded)
 {
-    const QString title = titleOf(key);
-    if (isEmpty(value)) {
-        if (!emptyAllowed)
-            found.push_back(Found(title, QStringLiteral("不能为空")));
+    if (isEmpty(value))
         return;
-    }
+    const QString title = titleOf(key);
     if (!decoded.Error.isEmpty())
         found.push_back(Found(title, QStringLiteral("代码 %1 不是数字").arg(QuoteValue(value))));
     else if (!decoded.inList())
         found.push_back(Found(title, QStringLiteral("代码 %1 不在列表中").arg(QuoteValue(value))));
 }
 
-// How many sub-categories the master list holds under a category's prefix.
-int subCategoryCount(const QString& prefix)
-{
-    int count = 0;
-    for (const QString& item : CodedValues::MasterSubCategories())
-        count += item.startsWith(prefix) ? 1 : 0;
-    return count;
-}
-
 void checkSubCategory(TFindings& found, const TApplication& application)
 {
     const TDecoded category = application.Category();
-    if (!category.inList())
-        return; // nothing to belong to; the category is reported
     const QString& value = application.Value(u"kySort2");
-    const QString title = titleOf(u"kySort2");
-    if (isEmpty(value)) {
-        found.push_back(Found(title, QStringLiteral("不能为空")));
+    // Nothing to belong to (the category is reported), or empty (a required field).
+    if (!category.inList() || isEmpty(value))
         return;
-    }
-    bool digits = value.size() == 4;
-    for (QChar c : value)
-        digits = digits && c >= u'0' && c <= u'9';
-    const QString prefix = CodedValues::CategoryPrefix(category.Index);
-    if (!digits)
+    const QString title = titleOf(u"kySort2");
+    switch (CodedValues::FitSubCategory(category.Index, value)) {
+    case CodedValues::TSubCategoryFit::Belongs:
+        return;
+    case CodedValues::TSubCategoryFit::NotFourDigits:
         found.push_back(
             Found(title, QStringLiteral("代码 %1 不是四位数字").arg(QuoteValue(value))));
-    else if (!value.startsWith(prefix))
+        return;
+    case CodedValues::TSubCategoryFit::OtherCategory:
         found.push_back(Found(title, QStringLiteral("代码 %1 不属于课题类别 %2")
                                          .arg(value, QuoteValue(application.Value(u"kySort1")))));
-    else if (QStringView(value).sliced(2).toInt() >= subCategoryCount(prefix))
+        return;
+    case CodedValues::TSubCategoryFit::NotInList:
         found.push_back(Found(title, QStringLiteral("代码 %1 不在列表中").arg(value)));
+        return;
+    }
 }
 
 void checkDate(TFindings& found, const QString& value, const QDate& today)
@@ -156,17 +144,10 @@ TFindings CheckValues(const TApplication& application, const TLimits& limits, co
         found.push_back(Found(field->title(), requiredText(*field)));
     }
 
-    static const std::vector<QString> keys = [] {
-        std::vector<QString> all;
-        for (const TField& field : Fields())
-            all.push_back(field.key());
-        return all;
-    }();
     std::optional<double> devotion;
     std::optional<double> applied;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const TField& field = Fields()[i];
-        const QString& key = keys[i];
+    for (const TField& field : Fields()) {
+        const QString key = field.key();
         const QString& value = application.Value(field);
         if (const qint32 limit = limits.value(key); limit > 0) {
             const qsizetype bytes = cp936::byteLength(value);
@@ -176,15 +157,15 @@ TFindings CheckValues(const TApplication& application, const TLimits& limits, co
                           QStringLiteral("长 %1 字节，超过 %2 字节的上限").arg(bytes).arg(limit)));
         }
         if (key == u"kySort1")
-            checkCode(found, key, value, application.Category(), false);
+            checkCode(found, key, value, application.Category());
         else if (key == u"kySort2")
             checkSubCategory(found, application);
         else if (key == u"Place")
-            checkCode(found, key, value, application.Region(), true);
+            checkCode(found, key, value, application.Region());
         else if (key == u"itemLevel")
-            checkCode(found, key, value, application.ItemLevel(), true);
+            checkCode(found, key, value, application.ItemLevel());
         else if (key == u"schoolrecord")
-            checkCode(found, key, value, application.Education(), true);
+            checkCode(found, key, value, application.Education());
         else if (field.Kind == TFieldKind::Date)
             checkDate(found, value, today);
         else if (field.Kind == TFieldKind::Amount) {

@@ -18,16 +18,6 @@ namespace {
 
 const QString kFileField = QStringLiteral("文件");
 
-// Keys no other XML is likely to hold: a file that names one of them but does not load is
-// a damaged application, not some other document.
-bool mentionsFormKeys(const QByteArray& head)
-{
-    for (const char* key : {"kySort1", "kyName", "declareDept", "applyOutlay", "itemInvContent"})
-        if (head.contains(key))
-            return true;
-    return false;
-}
-
 // The first bytes of a file, enough to tell what it is; false with the reason when it cannot
 // be opened.
 bool readHead(const QByteArray& path, QByteArray* head, QString* error)
@@ -252,7 +242,7 @@ private:
             const QByteArray* bytes = head();
             if (!bytes && !loaded)
                 return unread(loadError);
-            if (!bytes || !mentionsFormKeys(*bytes))
+            if (!bytes || !NamesFormKeys(*bytes))
                 return std::move(result); // some other XML, or not XML at all
             result.IsApplication = true;
             // The record elements are counted from the node after the declaration: any other
@@ -350,4 +340,25 @@ bool ReadFromArchive(const TReceived& received, const TCandidate& candidate)
     const TFolder& folder = received.Folders[candidate.Folder];
     return folder.Archive && candidate.Entry != kNoIndex && candidate.Skip.isEmpty() &&
            candidate.Problem.isEmpty() && !folder.Entries[candidate.Entry].Encrypted;
+}
+
+bool NamesFormKeys(const QByteArray& head)
+{
+    for (const TField& field : Fields()) {
+        const QByteArray key(field.Key);
+        if (head.contains('"' + key + '"') || head.contains('\'' + key + '\''))
+            return true;
+        // An element of that name: "<kyName>", "<kyName/>", "<kyName attr=...".
+        for (qsizetype at = head.indexOf('<' + key); at >= 0;
+             at = head.indexOf('<' + key, at + 1)) {
+            const qsizetype after = at + 1 + key.size();
+            if (after >= head.size())
+                break;
+            const char next = head[after];
+            if (next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' ||
+                next == '\n')
+                return true;
+        }
+    }
+    return false;
 }

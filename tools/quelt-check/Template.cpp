@@ -32,6 +32,9 @@ bool LoadLimits(const QString& path, TLimits* limits, QString* error)
         if (!document.HasKey(key))
             continue;
         anyKey = true;
+        // Only the limits the form puts on its controls: what an applicant could not exceed.
+        if (!field.Limited)
+            continue;
         if (const qint32 limit = document.GetMaxLength(key); limit > 0)
             limits->insert(key, limit);
     }

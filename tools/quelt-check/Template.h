@@ -8,6 +8,6 @@
 // share/quelt/Quelt.xml beside the executable's folder. Empty when neither is there.
 QString FindTemplate();
 
-// The byte limits the template gives the form's keys; false with the reason in error when
-// it does not load or holds none of the form's keys.
+// The byte limits the template gives the form's keys that the field table limits; false with the
+// reason in error when it does not load or holds none of the form's keys.
 bool LoadLimits(const QString& path, TLimits* limits, QString* error);
