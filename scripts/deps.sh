@@ -9,12 +9,13 @@ packages=(
   libpugixml-dev
   libarchive-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libxml2-dev
-  fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming
+  fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-liberation
   qt6-translations-l10n
   poppler-utils
   xvfb xauth
   openbox xdotool x11-utils libxml2-utils libsm-dev
   dpkg-dev file lintian desktop-file-utils appstream
+  shared-mime-info xdg-utils libglib2.0-bin dbus
   python3 python3-openpyxl p7zip-full
   at-spi2-core python3-pyatspi dbus-bin dbus-daemon
   "$@"

@@ -2,6 +2,7 @@
 
 #include "base/PlainFile.h"
 #include "base/TextRules.h"
+#include "listfile/ListDetails.h"
 #include "listfile/SavedFileList.h"
 #include "platform/Buttons.h"
 #include "platform/Dialogs.h"
@@ -16,10 +17,20 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
+constexpr int kWidth = 760;
+constexpr int kHeight = 360;
 constexpr int kHeaderHeight = 56;
+constexpr int kButtonBand = 42;
 constexpr int kStripHeight = 4; // the gradient along the header's bottom edge
 constexpr QSize kGlyphSize(34, 32);
 
@@ -55,6 +66,14 @@ QWidget* mainWindow(const QWidget* self)
 }
 
 } // namespace
+
+// Details read on the worker, taken by the dialog; the worker stops once it is cancelled.
+struct TDetailsQueue
+{
+    std::mutex Lock;
+    std::vector<std::pair<int, TListDetails>> Ready;
+    std::atomic<bool> Cancelled{false};
+};
 
 TGradientHeader::TGradientHeader(QWidget* parent) : QWidget(parent)
 {
@@ -120,7 +139,8 @@ TfrmListFile::TfrmListFile(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("文件加载"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(385, 242);
+    // Wide enough for the path and what the applicants know their application by.
+    setFixedSize(kWidth, kHeight);
 
     // clWindow background, clWindowText text.
     QPalette pal = palette();
@@ -135,17 +155,24 @@ TfrmListFile::TfrmListFile(QWidget* parent) : QDialog(parent)
 
     hedSubjectInfo = new TGradientHeader(this);
     hedSubjectInfo->setObjectName(QStringLiteral("hedSubjectInfo"));
-    hedSubjectInfo->setGeometry(0, 0, 385, kHeaderHeight);
+    hedSubjectInfo->setGeometry(0, 0, kWidth, kHeaderHeight);
     hedSubjectInfo->SetTitle(QStringLiteral("选择文件"));
     hedSubjectInfo->SetComment({QStringLiteral("请选择要加载的文件")});
     hedSubjectInfo->SetGlyph(defaultGlyph(style()));
 
     lvwList = new TListView(this);
     lvwList->setObjectName(QStringLiteral("lvwList"));
-    lvwList->setGeometry(0, kHeaderHeight, 385, 143);
-    lvwList->setColumnCount(1);
-    lvwList->setHeaderLabels({QStringLiteral("文件名称")});
-    lvwList->setColumnWidth(0, 300);
+    lvwList->setGeometry(0, kHeaderHeight, kWidth, kHeight - kHeaderHeight - kButtonBand - 1);
+    lvwList->setColumnCount(4);
+    lvwList->setHeaderLabels({QStringLiteral("文件名称"), QStringLiteral("课题名称"),
+                              QStringLiteral("课题负责人"), QStringLiteral("保存时间")});
+    lvwList->setColumnWidth(colFile, 330);
+    lvwList->setColumnWidth(colName, 200);
+    lvwList->setColumnWidth(colPrincipal, 90);
+    lvwList->setColumnWidth(colSavedAt, 115);
+    // A long path keeps its start and its file name.
+    lvwList->setTextElideMode(Qt::ElideMiddle);
+    lvwList->setRootIsDecorated(false);
     lvwList->header()->setSectionsClickable(false);
     lvwList->header()->setSectionsMovable(false);
     lvwList->header()->setStretchLastSection(false);
@@ -164,20 +191,20 @@ TfrmListFile::TfrmListFile(QWidget* parent) : QDialog(parent)
 
     Shape1 = new TShape(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(0, 200, 385, 42);
+    Shape1->setGeometry(0, kHeight - kButtonBand, kWidth, kButtonBand);
     Shape1->SetPenColor(QColor(0xC0, 0xC0, 0xC0));
     Shape1->SetBrushColor(Qt::white);
 
     btnOK = new TXpButton(QStringLiteral("确定 &O"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->move(233, 208);
+    btnOK->move(kWidth - 152, kHeight - 34);
     btnCancel = new TXpButton(QStringLiteral("取消 &C"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->move(305, 208);
+    btnCancel->move(kWidth - 80, kHeight - 34);
 
     btnOther = new TXpButton(QStringLiteral("其他文件…"), this);
     btnOther->setObjectName(QStringLiteral("btnOther"));
-    btnOther->move(8, 208);
+    btnOther->move(8, kHeight - 34);
     // The default size is the other buttons'; the longer caption shows whole.
     btnOther->resize(std::max(btnOther->width(), btnOther->sizeHint().width()), btnOther->height());
 
@@ -191,14 +218,97 @@ TfrmListFile::TfrmListFile(QWidget* parent) : QDialog(parent)
     connect(btnOther, &QPushButton::clicked, this, &TfrmListFile::btnOtherClick);
     // OK means "load the selected file": it waits for a row to be selected.
     connect(lvwList, &QTreeWidget::itemSelectionChanged, this, &TfrmListFile::UpdateButtons);
+    // A double-click or Enter opens the row, as in every file dialog (a style may take a
+    // double-click for something else than activation).
+    const auto open = [this](QTreeWidgetItem* item) {
+        if (!item)
+            return;
+        lvwList->setCurrentItem(item);
+        if (item == SelectedItem())
+            done(mrOk);
+    };
+    connect(lvwList, &QTreeWidget::itemActivated, this, open);
+    connect(lvwList, &QTreeWidget::itemDoubleClicked, this, open);
     UpdateButtons();
+
+    FDetailsTimer = new QTimer(this);
+    FDetailsTimer->setInterval(30);
+    connect(FDetailsTimer, &QTimer::timeout, this, &TfrmListFile::ShowReadDetails);
+}
+
+TfrmListFile::~TfrmListFile()
+{
+    if (FDetails)
+        FDetails->Cancelled = true;
 }
 
 QTreeWidgetItem* TfrmListFile::AddFile(const QString& text)
 {
     auto* item = new QTreeWidgetItem(lvwList, {text});
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
+    item->setToolTip(colFile, text);
     return item;
+}
+
+void TfrmListFile::ReadDetails()
+{
+    if (FDetails)
+        FDetails->Cancelled = true;
+    FDetails = std::make_shared<TDetailsQueue>();
+    QStringList paths;
+    for (int i = 0; i < lvwList->topLevelItemCount(); ++i)
+        paths << TrimText(lvwList->topLevelItem(i)->text(colFile));
+    FDetailsPending = static_cast<int>(paths.size());
+    if (paths.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start([queue = FDetails, paths] {
+        for (int i = 0; i < paths.size() && !queue->Cancelled; ++i) {
+            TListDetails details = ReadListDetails(paths[i]);
+            const std::lock_guard<std::mutex> hold(queue->Lock);
+            queue->Ready.emplace_back(i, std::move(details));
+        }
+    });
+    FDetailsTimer->start();
+}
+
+bool TfrmListFile::DetailsRead() const
+{
+    return FDetailsPending == 0;
+}
+
+void TfrmListFile::ShowReadDetails()
+{
+    std::vector<std::pair<int, TListDetails>> ready;
+    {
+        const std::lock_guard<std::mutex> hold(FDetails->Lock);
+        ready.swap(FDetails->Ready);
+    }
+    const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
+    for (const auto& [row, details] : ready) {
+        --FDetailsPending;
+        QTreeWidgetItem* item = lvwList->topLevelItem(row);
+        if (!item)
+            continue;
+        switch (details.Status) {
+        case TListDetails::State::Loaded:
+            item->setText(colName, details.Name);
+            item->setToolTip(colName, details.Name);
+            item->setText(colPrincipal, details.Principal);
+            item->setText(colSavedAt, details.SavedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+            continue;
+        case TListDetails::State::Missing:
+            item->setText(colName, QStringLiteral("（文件已不存在）"));
+            break;
+        case TListDetails::State::Unreadable:
+            item->setText(colName, QStringLiteral("（无法加载）"));
+            item->setToolTip(colName, details.Reason);
+            break;
+        }
+        for (int column = 0; column < lvwList->columnCount(); ++column)
+            item->setForeground(column, grey);
+    }
+    if (FDetailsPending <= 0)
+        FDetailsTimer->stop();
 }
 
 QTreeWidgetItem* TfrmListFile::SelectedItem() const
@@ -257,6 +367,7 @@ bool SelectListFile(const QString& comment, QString& path, QByteArray* chosenLin
             dialog.AddFile(text)->setData(0, Qt::UserRole, line);
     }
     dialog.hedSubjectInfo->SetComment({comment});
+    dialog.ReadDetails();
 
     if (Dialogs::exec(dialog) != TfrmListFile::mrOk)
         return false;

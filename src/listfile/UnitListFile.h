@@ -6,7 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QTimer;
 class QTreeWidgetItem;
+struct TDetailsQueue;
 class TListView;
 class TShape;
 class TXpButton;
@@ -47,9 +51,19 @@ public:
     static constexpr int mrCancel = 2;
 
     explicit TfrmListFile(QWidget* parent = nullptr);
+    ~TfrmListFile() override;
 
-    // Adds a row showing text as it is.
+    // Columns: the path as listed, then what is read from the file.
+    enum Column { colFile, colName, colPrincipal, colSavedAt };
+
+    // Adds a row showing text as it is, the path elided in its middle, whole in its tip.
     QTreeWidgetItem* AddFile(const QString& text);
+    // Reads every row's file for its details on a thread of its own, filling the rows as
+    // they come: the chooser opens at once however long the list. A file that is missing or
+    // does not load says so in its row, greyed.
+    void ReadDetails();
+    // Whether every row's details have come.
+    bool DetailsRead() const;
     // The selected row, or nullptr.
     QTreeWidgetItem* SelectedItem() const;
 
@@ -71,7 +85,11 @@ protected:
 private:
     void UpdateButtons();
     void btnOtherClick();
+    void ShowReadDetails();
     QString FOtherFile;
+    std::shared_ptr<TDetailsQueue> FDetails;
+    QTimer* FDetailsTimer = nullptr;
+    int FDetailsPending = 0;
 };
 
 // Shows the saved-file list at path in the chooser, with comment in its header. True with

@@ -60,6 +60,7 @@ bool TfrmQuelt::AddAttachRow(const QString& text)
         TdxButton* button = FAttachRows.Button(row);
         TdxButton* remove = FAttachRows.RemoveButton(row);
         connect(button, &QPushButton::clicked, this, [this, button] { btnLlClick(button); });
+        WatchForChanges(edit);
         // Once the click is over, as the button itself may go; the row is looked up then:
         // removing a row above renumbers this one.
         connect(remove, &QPushButton::clicked, this, [this, remove] {
@@ -101,6 +102,7 @@ void TfrmQuelt::RemoveAttachRow(int row)
                 focusColumn = c;
         if (!FAttachRows.Remove(row))
             return;
+        ScheduleModifiedMark(); // a row that goes may change no text that is still shown
         FlatPanel1->resize(FlatPanel1->width(), FlatPanel1->height() - 26);
         dxDNScrollBox1->SetVertRange(dxDNScrollBox1->VertRange() - 28);
         if (focusColumn >= 0) {
@@ -147,6 +149,7 @@ void TfrmQuelt::SetAttachFile(int row, const QString& path)
     // The path goes to its row's position, whatever was chosen before: appended at the end,
     // a row's file could land in another row's place and be lost when that row is chosen.
     FAttachRows.SetPath(row, path);
+    ScheduleModifiedMark(); // a file of the same name from elsewhere changes no text
 }
 
 void TfrmQuelt::RestoreAttachRows(const QString& applicationFile, const QString& value)

@@ -118,10 +118,12 @@ TfrmQuelt::TfrmQuelt(QWidget* parent) : TBaseForm(parent)
     CreateSheet();
     FAttachRows.Bind(FlatPanel1, edtAttach, btnLl, btnAttachDel);
     FFieldControls.Resolve(this);
+    CreateMemoButtons();
     FillCodedLists();
     BindInputRules();
     BindAttachRows();
     BindWindowScrolling();
+    WatchAllForChanges();
     // The create handler runs once every control exists, before the first show.
     FormCreate();
 }

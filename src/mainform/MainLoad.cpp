@@ -73,7 +73,31 @@ void TfrmQuelt::LoadInfo()
         if (!SelectListFile(QStringLiteral("加载以前所保存的课题申报信息"), chosen, &chosenLine))
             return;
         // Blanks around a listed path are not part of it.
-        const QString path = TrimText(chosen);
+        if (LoadFile(TrimText(chosen), chosenLine))
+            Dialogs::message(QStringLiteral("加载文件数据完成"), kCaption,
+                             Dialogs::Icon::Information);
+    } catch (const EQueltError& e) {
+        warn(QuoteForMessage(e.Message()));
+    } catch (const std::exception& e) {
+        warn(QStringLiteral("加载未能完成（%1）。").arg(QuoteForMessage(ErrorMessage(e))));
+    }
+}
+
+void TfrmQuelt::OpenFile(const QString& fileName)
+{
+    if (!FXML)
+        return;
+    // A form that holds unsaved work (a recovered copy, say) is not replaced without asking.
+    if (!CloseAllowed())
+        return;
+    // The list holds full paths; a name given relative to the working folder becomes one.
+    LoadFile(QFileInfo(fileName).absoluteFilePath(), QByteArray());
+}
+
+bool TfrmQuelt::LoadFile(const QString& path, const QByteArray& chosenLine)
+{
+    try {
+        const QString listFile = SavedListFile();
 
         // The file is looked at without blocking on a pipe, and inside its folder no link
         // is read through.
@@ -86,7 +110,7 @@ void TfrmQuelt::LoadInfo()
                 warn(QStringLiteral("文件 ：\n  %1\n超过 64 MB 的上限，课题申报文件不会这么大。"
                                     "未加载该文件，表单未作改动。")
                          .arg(quoted(path)));
-                return;
+                return false;
             }
         }
         auto loaded = std::make_unique<TOperateXML>();
@@ -110,12 +134,12 @@ void TfrmQuelt::LoadInfo()
                 text += QStringLiteral("\n保存列表未能更新：\n  ") + e.Message();
             }
             warn(text);
-            return;
+            return false;
         }
         const QString refusal = BoundRefusal(path, *loaded);
         if (!refusal.isEmpty()) {
             warn(refusal);
-            return;
+            return false;
         }
         FXML = std::move(loaded);
         FLoadedFolder = QFileInfo(path).absolutePath();
@@ -154,11 +178,12 @@ void TfrmQuelt::LoadInfo()
             }
         }
         RememberStoredForm(path);
-        Dialogs::message(QStringLiteral("加载文件数据完成"), kCaption, Dialogs::Icon::Information);
+        return true;
     } catch (const EQueltError& e) {
         // A conversion error quotes the value it could not read, whatever its length.
         warn(QuoteForMessage(e.Message()));
     } catch (const std::exception& e) {
         warn(QStringLiteral("加载未能完成（%1）。").arg(QuoteForMessage(ErrorMessage(e))));
     }
+    return false;
 }

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QUrl>
 
 #include <cerrno>
 
@@ -308,9 +309,17 @@ void TfrmQuelt::SaveInfo()
             QStringList findings;
             if (const TSaveCheck& check = SaveCheck())
                 findings = check(target.FileName);
-            Dialogs::message(QStringLiteral("保存成功，请检查文件 ：\n\r  ") +
-                                 quoted(target.FileName) + addedNote + SaveCheckText(findings),
-                             kCaption, Dialogs::Icon::Information);
+            Dialogs::Message done;
+            done.text = QStringLiteral("保存成功，请检查文件 ：\n\r  ") + quoted(target.FileName) +
+                        addedNote + SaveCheckText(findings);
+            done.caption = kCaption;
+            done.icon = Dialogs::Icon::Information;
+            done.actionButton = QStringLiteral("打开所在文件夹");
+            if (Dialogs::message(done) == Dialogs::Answer::Action &&
+                !Dialogs::openUrl(QUrl::fromLocalFile(target.Folder)))
+                warn(QStringLiteral("课题申报信息已保存，但未能打开文件夹 ：\n  %1\n"
+                                    "（桌面没有可打开文件夹的程序）")
+                         .arg(quoted(target.Folder)));
             return;
         }
         QString text =

@@ -64,6 +64,7 @@ void TfrmQuelt::RememberStoredForm(const QString& fileName)
     if (!fileName.isEmpty() &&
         (!FXML || !sameApplication(FStored.Values, TApplication::FromDocument(*FXML))))
         FShown = TStoredForm();
+    ShowFileInTitle(fileName);
     RecoveryBaselineMoved();
 }
 

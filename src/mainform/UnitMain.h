@@ -75,6 +75,11 @@ public:
     void tbnLoadClick();
     void tbnSaveClick();
     void tbnPrintClick(); // MainPrint.cpp
+    // The print job's name: the application file's without ".xml", or for a new form the
+    // name Save proposes. Printing to a file proposes that name with ".pdf" beside the
+    // application file (a new form: in the folder Save proposes).
+    QString PrintJobName() const;
+    QString PrintFileProposal() const;
     // Whether the form differs from what was last stored: the form at start-up, after the
     // last Load or after the last successful Save. Closing asks to save a changed form.
     bool FormChanged() const;
@@ -151,6 +156,11 @@ public:
     // --- save and load (MainSave.cpp, MainLoad.cpp) ---
     void SaveInfo();
     void LoadInfo();
+    // Opens an application file named outside the chooser (the command line, a file
+    // manager) as Load opens one chosen there, without its closing message; the file joins
+    // the saved-file list. A file that does not load is said and leaves the form as it was;
+    // a form with unsaved changes is first offered to be saved, as when the window closes.
+    void OpenFile(const QString& fileName);
 
     // --- the form's values (MainValues.cpp) ---
     // Every field as its control holds it, coded fields encoded as Save stores them, the
@@ -164,6 +174,11 @@ public:
     // holds the form; what counts as unchanged stays as it was.
     void ForgetShownFile();
 
+    // --- the window's title (MainTitle.cpp) ---
+    // "<file name>[*] - Quelt" for a file, "Quelt" alone for a new form; the marker shows
+    // while the form differs from the file, updated soon after each change.
+    void ShowFileInTitle(const QString& fileName);
+    void ScheduleModifiedMark();
     // --- recovery copy (MainRecovery.cpp) ---
     // Offers the copies that instances no longer running left in folder, one after another,
     // newest first, then keeps this window's own copy there while the form differs from
@@ -367,6 +382,11 @@ private:
     void ProposeRecoveredOwner(Dialogs::FileRequest& request) const;
     void OfferLeftCopies(const QString& folder);
 
+    bool FModifiedMarkPending = false;
+    // Every change of control's text, selection or date updates the modified marker.
+    void WatchForChanges(QWidget* control);
+    void WatchAllForChanges();
+
     bool FOpeningSizeApplied = false;
     int FLaidOutWidth = -1; // the outer width FormResize last placed the sheet for
     void ApplyOpeningFrame();
@@ -381,6 +401,8 @@ private:
     void ScrollWindowInView(QWidget* control);
     // --- frame (MainFrame.cpp): the form as last stored, for FormChanged() ---
     bool CloseAllowed();
+    // --- the memos' 展开 buttons (MainMemoEditors.cpp) ---
+    void CreateMemoButtons();
     // --- frame (MainFrame.cpp) ---
     void CreateFrame();
     // --- layout (MainLayout.cpp): creates the sheet's containers and controls ---
@@ -395,4 +417,7 @@ private:
     // row, each further one in a row of its own, each row's path the file of that name
     // beside the application file.
     void RestoreAttachRows(const QString& applicationFile, const QString& value);
+    // Loads path into the form; chosenLine is its line of the list, empty for a file from
+    // outside it (which then joins the list). False: not loaded, the user told why.
+    bool LoadFile(const QString& path, const QByteArray& chosenLine);
 };

@@ -1,15 +1,20 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolBar>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -51,6 +56,22 @@ QMessageBox::StandardButtons standardButtons(Buttons buttons)
     return QMessageBox::Ok;
 }
 
+QMessageBox::StandardButton firstButton(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::YesNo:
+        return QMessageBox::Yes;
+    case Buttons::SaveDiscardCancel:
+        return QMessageBox::Save;
+    case Buttons::ReplaceCancel:
+        return QMessageBox::Yes;
+    case Buttons::RecoverDiscardLater: // buttons of its own, no action beside them
+    case Buttons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
 QMessageBox::StandardButton toQt(Answer answer)
 {
     switch (answer) {
@@ -67,6 +88,7 @@ QMessageBox::StandardButton toQt(Answer answer)
         return QMessageBox::Save;
     case Answer::Discard:
         return QMessageBox::Discard;
+    case Answer::Action:
     case Answer::Recover:
     case Answer::Later:
         break;
@@ -134,13 +156,27 @@ public:
             box.button(QMessageBox::Yes)->setText(QStringLiteral("替换"));
             box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
         }
-        if (m.defaultButton)
-            if (QAbstractButton* button = box.button(toQt(*m.defaultButton)))
+        QPushButton* action = m.actionButton.isEmpty()
+                                  ? nullptr
+                                  : box.addButton(m.actionButton, QMessageBox::ActionRole);
+        if (m.defaultButton) {
+            if (*m.defaultButton == Answer::Action && action)
+                box.setDefaultButton(action);
+            else if (QAbstractButton* button = box.button(toQt(*m.defaultButton)))
                 box.setDefaultButton(static_cast<QPushButton*>(button));
+        } else if (action) {
+            // Enter still presses the first standard button, not the one added last.
+            box.setDefaultButton(firstButton(m.buttons));
+        }
+        // Escape answers as it did without the action: OK when that is the only one.
+        if (action && m.buttons == Buttons::Ok)
+            box.setEscapeButton(QMessageBox::Ok);
         {
             const ActivationReturn back;
             box.exec();
         }
+        if (action && box.clickedButton() == action)
+            return Answer::Action;
         switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Yes:
             return m.buttons == Buttons::ReplaceCancel ? Answer::Replace : Answer::Yes;
@@ -185,6 +221,8 @@ public:
         const ActivationReturn back;
         return dialog.exec();
     }
+
+    bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 };
 
 QtBackend& realBackend()
@@ -210,7 +248,12 @@ void setBackend(Backend* replacement)
 Answer message(const QString& text, const QString& caption, Icon icon, Buttons buttons,
                std::optional<Answer> defaultButton)
 {
-    return backend().message(Message{text, caption, icon, buttons, defaultButton});
+    return backend().message(Message{text, caption, icon, buttons, defaultButton, QString()});
+}
+
+Answer message(const Message& message)
+{
+    return backend().message(message);
 }
 
 QString openFile(const FileRequest& request)
@@ -233,6 +276,11 @@ int exec(QDialog& dialog)
     return backend().exec(dialog);
 }
 
+bool openUrl(const QUrl& url)
+{
+    return backend().openUrl(url);
+}
+
 namespace {
 
 PreviewHandler& previewHandler()
@@ -243,17 +291,68 @@ PreviewHandler& previewHandler()
 
 } // namespace
 
-int printPreview(QPrinter& printer, const PaintPages& paint)
+QSize printPreviewSize(const QRect& area, qreal logicalDpi, const QSizeF& pagePoints,
+                       const QSize& toolbarHint)
+{
+    // Room around the page for the view's margins, its scroll bars and the frame.
+    constexpr int kAround = 48;
+    const QSize page = (pagePoints * logicalDpi / 72.0).toSize();
+    const QSize wanted(std::max(toolbarHint.width() + kAround / 2, page.width() + kAround),
+                       page.height() + toolbarHint.height() + kAround);
+    if (wanted.width() > area.width() || wanted.height() > area.height())
+        return QSize();
+    return wanted;
+}
+
+namespace {
+
+// Puts pdfFile into the print dialog's file name once the dialog shows: Qt proposes the
+// document's name in the home (or working) folder, and a file name on the printer itself
+// would turn the preview's print button into a PDF export.
+class PdfProposal final : public QObject
+{
+public:
+    PdfProposal(QWidget* preview, const QString& pdfFile) : QObject(preview), FFile(pdfFile)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PdfProposal() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QPrintDialog*>(watched))
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+                    name->setText(FFile);
+        return false;
+    }
+
+private:
+    QString FFile;
+};
+
+} // namespace
+
+int printPreview(QPrinter& printer, const PaintPages& paint, const QString& pdfFile)
 {
     if (const PreviewHandler& handler = previewHandler())
         return handler(printer, paint);
     QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
-    // Tall enough to read a page at once; Qt's default shows it at a third of its size.
+    if (!pdfFile.isEmpty())
+        new PdfProposal(&dialog, QDir::toNativeSeparators(pdfFile));
+    // Qt's default size shows a page at a third of its size and hides the print button
+    // behind the toolbar's "»".
     if (const QScreen* screen = dialog.screen()) {
-        const QRect area = screen->availableGeometry();
-        const int height = area.height() * 9 / 10;
-        dialog.resize(std::min(area.width() * 9 / 10, height * 4 / 5), height);
+        const QToolBar* bar = dialog.findChild<QToolBar*>();
+        const QSize size = printPreviewSize(
+            screen->availableGeometry(), screen->logicalDotsPerInch(),
+            printer.pageLayout().fullRectPoints().size(), bar ? bar->sizeHint() : QSize());
+        if (size.isEmpty())
+            dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+        else
+            dialog.resize(size);
     }
     const ActivationReturn back;
     return dialog.exec();

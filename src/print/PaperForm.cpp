@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextCharFormat>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -24,7 +25,14 @@ constexpr qreal kMarginMm = 20;
 constexpr qreal kBodyPoints = 10.5;
 constexpr qreal kTitlePoints = 18;
 constexpr qreal kFooterPoints = 9;
-constexpr qreal kSignatureMm = 18;         // one signature entry's height
+// The signature block: a line to sign on for each signature, a blank square for the
+// unit's seal (seals are 40 to 45 mm across), the date beside each, the block on one page.
+constexpr qreal kSignatureTopMm = 10; // above the block
+constexpr qreal kSignRowMm = 16;      // room above a signature's line
+constexpr qreal kSignLineMm = 60;
+constexpr qreal kSealMm = 56;
+constexpr qreal kEntryGapMm = 6;
+constexpr int kLeastContinued = 2;         // lines a continued row carries onto a page
 const QColor kCaptionShade(232, 240, 243); // a light tone of the sheet's caption band
 
 // A Ming face first: the PDF's text map gives one character per glyph, and Noto CJK
@@ -36,6 +44,40 @@ QFont songFont(qreal points)
     font.setFamilies({QStringLiteral("AR PL UMing CN"), QStringLiteral("宋体")});
     font.setPointSizeF(points);
     return font;
+}
+
+// Latin letters and digits: a proportional face of the Ming face's kind (the Ming face's
+// own Latin is a typewriter's), one with a text map that PDF readers read.
+QFont latinFont(qreal points)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif"),
+                      QStringLiteral("AR PL UMing CN"), QStringLiteral("宋体")});
+    font.setPointSizeF(points);
+    return font;
+}
+
+// The runs of printable ASCII in text, to be set in the Latin face.
+QList<QTextLayout::FormatRange> latinRuns(const QString& text, const QFont& latin)
+{
+    QList<QTextLayout::FormatRange> runs;
+    QTextCharFormat format;
+    format.setFont(latin);
+    for (qsizetype i = 0; i < text.size();) {
+        const auto ascii = [&](qsizetype k) {
+            return text[k].unicode() >= 0x20 && text[k].unicode() < 0x7F;
+        };
+        if (!ascii(i)) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && ascii(end))
+            ++end;
+        runs.append({static_cast<int>(i), static_cast<int>(end - i), format});
+        i = end;
+    }
+    return runs;
 }
 
 QFont kaiFont(qreal points)
@@ -60,9 +102,11 @@ public:
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         // Qt's default tab stop counts device pixels: at a printer's resolution, a hair.
         option.setTabStopDistance(2 * QFontMetricsF(font, device).horizontalAdvance(u'字'));
+        const QFont latin = latinFont(font.pointSizeF());
         for (const QString& paragraph : paragraphs) {
             auto layout = std::make_unique<QTextLayout>(paragraph, font, device);
             layout->setTextOption(option);
+            layout->setFormats(latinRuns(paragraph, QFont(latin, device)));
             layout->setCacheEnabled(true);
             layout->beginLayout();
             qreal y = 0;
@@ -154,7 +198,9 @@ public:
         FTitleHeight = QFontMetricsF(FTitle, &FDevice).height() + mm(6);
         FFooterHeight = QFontMetricsF(FFooter, &FDevice).height();
         FBodyBottom = FHeight - FFooterHeight - mm(4);
-        FSignatureHeight = mm(8) + SignatureLabels().size() * mm(kSignatureMm);
+        FSignatureHeight = mm(kSignatureTopMm);
+        for (const QString& label : SignatureLabels())
+            FSignatureHeight += EntryHeight(label) + mm(kEntryGapMm);
         Paginate();
     }
 
@@ -192,6 +238,11 @@ private:
 
     qreal BodyTop(size_t page) const { return page == 0 ? FTitleHeight : 0; }
 
+    qreal EntryHeight(const QString& label) const
+    {
+        return mm(IsSealLabel(label) ? kSealMm : kSignRowMm);
+    }
+
     // Fills each page from the top: a row goes whole where it fits; a row that may be cut
     // takes as many lines as the page still holds and continues on the next one; any
     // other row goes to the next page whole. No line is ever drawn past the body.
@@ -218,6 +269,12 @@ private:
                     while (first + count < lines &&
                            height + value.LineHeight(first + count) <= room)
                         height += value.LineHeight(first + count++);
+                }
+                // A row that goes on leaves enough lines for the next page that its "（续）"
+                // heads more than one.
+                if (first + count < lines && lines - first - count < kLeastContinued) {
+                    count = std::max(0, count - (kLeastContinued - (lines - first - count)));
+                    height = value.Height(first, count);
                 }
                 const bool atTop = y <= BodyTop(FPages.size() - 1);
                 if (first + count < lines && !atTop &&
@@ -277,15 +334,68 @@ private:
     void PaintSignatures(QPainter& painter, qreal top) const
     {
         painter.setFont(FBody);
-        // Each entry leaves room to sign or stamp right of its label, dated at its foot.
-        const qreal line = QFontMetricsF(FBody, &FDevice).height();
-        qreal y = top + mm(8);
+        const QFontMetricsF metrics(FBody, &FDevice);
+        const qreal line = metrics.height();
+        qreal labelWidth = 0;
+        for (const QString& label : SignatureLabels())
+            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(label));
+        const qreal left = labelWidth + mm(2);
+        QPen pen(Qt::black, mm(0.3), Qt::SolidLine, Qt::FlatCap);
+        qreal y = top + mm(kSignatureTopMm);
         for (const QString& label : SignatureLabels()) {
-            painter.drawText(QRectF(0, y, FWidth, line), Qt::AlignLeft | Qt::AlignVCenter, label);
-            painter.drawText(QRectF(0, y + mm(kSignatureMm) - 2 * line, FWidth - mm(10), line),
-                             Qt::AlignRight | Qt::AlignVCenter, SignatureDateText());
-            y += mm(kSignatureMm);
+            const qreal height = EntryHeight(label);
+            // The date at the entry's foot, on the right.
+            PaintDate(painter, QRectF(0, y + height - line, FWidth, line));
+            if (IsSealLabel(label)) {
+                // The label at the top of the square, the square itself left blank.
+                painter.drawText(QRectF(0, y, labelWidth, line), Qt::AlignLeft | Qt::AlignTop,
+                                 label);
+            } else {
+                painter.drawText(QRectF(0, y + height - line, labelWidth, line),
+                                 Qt::AlignLeft | Qt::AlignBottom, label);
+                painter.setPen(pen);
+                painter.drawLine(QPointF(left, y + height),
+                                 QPointF(left + mm(kSignLineMm), y + height));
+                painter.setPen(Qt::black);
+            }
+            y += height + mm(kEntryGapMm);
         }
+    }
+
+    // "____年____月____日" right-aligned at the foot of box, its blanks wide enough for
+    // digits written by hand.
+    void PaintDate(QPainter& painter, const QRectF& box) const
+    {
+        QFont blanks = latinFont(kBodyPoints);
+        blanks.setStretch(250);
+        const QString text = SignatureDateText();
+        struct TRun
+        {
+            QString Text;
+            const QFont* Font;
+            qreal Width;
+        };
+        std::vector<TRun> runs;
+        qreal width = 0;
+        for (qsizetype i = 0; i < text.size();) {
+            const bool blank = text[i] == u'_';
+            qsizetype end = i;
+            while (end < text.size() && (text[end] == u'_') == blank)
+                ++end;
+            const QFont* font = blank ? &blanks : &FBody;
+            const QString piece = text.mid(i, end - i);
+            runs.push_back({piece, font, QFontMetricsF(*font, &FDevice).horizontalAdvance(piece)});
+            width += runs.back().Width;
+            i = end;
+        }
+        qreal x = box.right() - width;
+        for (const TRun& run : runs) {
+            painter.setFont(*run.Font);
+            painter.drawText(QRectF(x, box.top(), run.Width, box.height()),
+                             Qt::AlignLeft | Qt::AlignBottom, run.Text);
+            x += run.Width;
+        }
+        painter.setFont(FBody);
     }
 
     void PaintFooter(QPainter& painter, int page) const

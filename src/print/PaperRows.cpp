@@ -21,6 +21,10 @@ QStringList paragraphsOf(QString text)
 QString codedText(const TApplication& application, const TField& field)
 {
     const QString title = application.DisplayText(field);
+    // The lists' first entry asks for a choice: the sheet shows it, the paper leaves the
+    // cell empty for the choice that was not made.
+    if (title == u"--请选择--")
+        return QString();
     const QString& stored = application.Value(field.key());
     if (title.isEmpty() && !stored.trimmed().isEmpty())
         return QStringLiteral("（代码“%1”无对应项）").arg(stored);
@@ -112,7 +116,12 @@ const QStringList& SignatureLabels()
     return labels;
 }
 
+bool IsSealLabel(const QString& label)
+{
+    return label.contains(u"（盖章）");
+}
+
 QString SignatureDateText()
 {
-    return QStringLiteral("年　月　日");
+    return QStringLiteral("____年____月____日");
 }

@@ -40,6 +40,8 @@ QString StampText(const TPaperStamp& stamp);
 // "第 N 页　共 M 页".
 QString PageNumberText(int page, int pages);
 
-// The signature block's entries, each signed and dated on paper.
+// The signature block's entries, each signed (or sealed) and dated on paper.
 const QStringList& SignatureLabels();
-QString SignatureDateText(); // "年　月　日"
+// The entry that takes the unit's seal rather than a signature.
+bool IsSealLabel(const QString& label);
+QString SignatureDateText(); // "____年____月____日"

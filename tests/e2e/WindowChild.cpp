@@ -68,6 +68,7 @@ public:
     }
     QString chooseFolder(const Dialogs::FileRequest& r) override { return FReal.chooseFolder(r); }
     int exec(QDialog& dialog) override { return FReal.exec(dialog); }
+    bool openUrl(const QUrl& url) override { return FReal.openUrl(url); }
 
 private:
     Dialogs::Backend& FReal;

@@ -16,6 +16,7 @@ echo "== the package"
 deb=$(ls "$work"/pkg/quelt_*.deb)
 dpkg-deb -f "$deb" Depends | grep -q 'qt6-translations-l10n' || fail "no dependency on the translations"
 dpkg-deb -f "$deb" Depends | grep -q 'fonts-arphic-uming' || fail "no dependency on the paper form's face"
+dpkg-deb -f "$deb" Depends | grep -q 'fonts-liberation' || fail "no dependency on the paper form's Latin face"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "no computed library dependencies"
 [ "$(dpkg-deb -f "$deb" Recommends)" = "fcitx5-frontend-qt6 | ibus" ] || fail "Recommends"
 lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' || true

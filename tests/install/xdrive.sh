@@ -2,13 +2,14 @@
 # would: mouse clicks on the toolbar, keys into the fields and the dialogs. Sourced by the
 # install tests. Needs Xvfb, openbox and xdotool.
 
-# Starts Xvfb and openbox; sets DISPLAY. Stopped by stop_x (or the caller's trap).
+# Starts Xvfb (a screen of $QUELT_SCREEN, 1280x1024 by default) and openbox; sets DISPLAY.
+# Stopped by stop_x (or the caller's trap).
 start_x()
 {
   local fifo
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" &
+  Xvfb -displayfd 3 -screen 0 "${QUELT_SCREEN:-1280x1024}x24" -nolisten tcp 3>"$fifo" &
   XVFB_PID=$!
   local number
   read -r -t 20 number <"$fifo" || true

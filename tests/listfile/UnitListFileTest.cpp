@@ -224,19 +224,24 @@ TEST(TfrmListFile, LayoutAndSettings)
     TfrmListFile chooser;
     EXPECT_EQ(chooser.objectName(), "frmListFile");
     EXPECT_EQ(chooser.windowTitle(), QStringLiteral("文件加载"));
-    EXPECT_EQ(chooser.size(), QSize(385, 242));
+    EXPECT_EQ(chooser.size(), QSize(760, 360));
     EXPECT_EQ(chooser.minimumSize(), chooser.maximumSize());
     EXPECT_EQ(chooser.font().pixelSize(), 11);
 
-    EXPECT_EQ(chooser.hedSubjectInfo->geometry(), QRect(0, 0, 385, 56));
+    EXPECT_EQ(chooser.hedSubjectInfo->geometry(), QRect(0, 0, 760, 56));
     EXPECT_EQ(chooser.hedSubjectInfo->Title(), QStringLiteral("选择文件"));
     EXPECT_EQ(chooser.hedSubjectInfo->Glyph().size(), QSize(34, 32));
 
     TListView* list = chooser.lvwList;
-    EXPECT_EQ(list->geometry(), QRect(0, 56, 385, 143));
-    EXPECT_EQ(list->columnCount(), 1);
+    EXPECT_EQ(list->geometry(), QRect(0, 56, 760, 261));
+    ASSERT_EQ(list->columnCount(), 4);
+    // The path first, then what applicants know their application by.
     EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("文件名称"));
-    EXPECT_EQ(list->columnWidth(0), 300);
+    EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("课题名称"));
+    EXPECT_EQ(list->headerItem()->text(2), QStringLiteral("课题负责人"));
+    EXPECT_EQ(list->headerItem()->text(3), QStringLiteral("保存时间"));
+    EXPECT_EQ(list->columnWidth(0), 330);
+    EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
     EXPECT_FALSE(list->header()->sectionsClickable());
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -244,16 +249,16 @@ TEST(TfrmListFile, LayoutAndSettings)
     EXPECT_EQ(list->palette().color(QPalette::Inactive, QPalette::Highlight),
               list->palette().color(QPalette::Active, QPalette::Highlight));
 
-    EXPECT_EQ(chooser.Shape1->geometry(), QRect(0, 200, 385, 42));
+    EXPECT_EQ(chooser.Shape1->geometry(), QRect(0, 318, 760, 42));
     EXPECT_EQ(chooser.Shape1->PenColor(), QColor(0xC0, 0xC0, 0xC0));
     EXPECT_EQ(chooser.Shape1->BrushColor(), QColor(Qt::white));
 
     EXPECT_EQ(chooser.btnOK->text(), QStringLiteral("确定 &O"));
-    EXPECT_EQ(chooser.btnOK->pos(), QPoint(233, 208));
+    EXPECT_EQ(chooser.btnOK->pos(), QPoint(608, 326));
     EXPECT_EQ(chooser.btnCancel->text(), QStringLiteral("取消 &C"));
-    EXPECT_EQ(chooser.btnCancel->pos(), QPoint(305, 208));
+    EXPECT_EQ(chooser.btnCancel->pos(), QPoint(680, 326));
     EXPECT_EQ(chooser.btnOther->text(), QStringLiteral("其他文件…"));
-    EXPECT_EQ(chooser.btnOther->pos(), QPoint(8, 208));
+    EXPECT_EQ(chooser.btnOther->pos(), QPoint(8, 326));
     EXPECT_TRUE(chooser.btnOther->isEnabled());
     // Its whole caption shows, clear of the other two.
     EXPECT_GE(chooser.btnOther->width(), chooser.btnOther->sizeHint().width());

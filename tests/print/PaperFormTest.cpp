@@ -297,16 +297,23 @@ TEST_F(PaperForm, SignatureBlockClosesTheLastPage)
     const std::vector<TPdfPage> pages = print(filled());
     ASSERT_FALSE(pages.empty());
     const TPdfPage last{pages.back().Width, pages.back().Height, visualRows(pages.back())};
+    // Each entry in order, each dated beside or under it.
     size_t from = 0;
     for (const char16_t* label :
          {u"课题负责人（签字）：", u"申报单位（盖章）：", u"法定代表人（签字）："}) {
-        const std::optional<size_t> at = findLine(last, QString::fromUtf16(label), from);
-        ASSERT_TRUE(at) << QString::fromUtf16(label).toStdString();
-        const std::optional<size_t> date = findLine(last, u"年　月　日"_s, *at + 1);
-        ASSERT_TRUE(date) << "no date under " << QString::fromUtf16(label).toStdString();
-        from = *date + 1;
+        size_t at = from;
+        while (at < last.Lines.size() && !last.Lines[at].Text.contains(QString::fromUtf16(label)))
+            ++at;
+        ASSERT_LT(at, last.Lines.size()) << QString::fromUtf16(label).toStdString();
+        size_t date = at;
+        while (date < last.Lines.size() &&
+               !squeezed(last.Lines[date].Text).contains(u"____年____月____日"_s))
+            ++date;
+        ASSERT_LT(date, last.Lines.size())
+            << "no date for " << QString::fromUtf16(label).toStdString();
+        from = date + 1;
     }
-    EXPECT_EQ(squeezed(pdfText(pdf())).count(u"年月日"_s), 3);
+    EXPECT_EQ(squeezed(pdfText(pdf())).count(u"____年____月____日"_s), 3);
 }
 
 // Both memos at their 2000-byte limit in many short lines: every line on paper once, in
@@ -361,12 +368,13 @@ TEST_F(PaperForm, LongMemosRunOverPagesWithoutLosingOrCuttingALine)
             first.front().startsWith(u'甲') ? u"项目研究内容（续）"_s : u"提交成果（续）"_s;
         EXPECT_TRUE(findLine(pages[p], caption)) << "page " << p + 1;
         // The page before was filled: not even one more line would have fitted, so its
-        // text reaches as low as any page's and within a line and 6 mm of its footer.
+        // text reaches as low as any page's and within a line and 6 mm of its footer; or
+        // one line higher, where that line goes on to keep a continuation two lines long.
         double bottom = 0;
         for (const TPdfLine* line : bodyLines(pages[p - 1]))
             bottom = std::max(bottom, line->Bottom);
-        EXPECT_GT(bottom, lowest - pitch) << "page " << p << " stops short";
-        EXPECT_LT(footerTop(pages[p - 1]) - bottom, pitch + 6 * 72 / 25.4)
+        EXPECT_GT(bottom, lowest - 2 * pitch) << "page " << p << " stops short";
+        EXPECT_LT(footerTop(pages[p - 1]) - bottom, 2 * pitch + 6 * 72 / 25.4)
             << "page " << p << " stops short of its footer";
     }
 }
@@ -413,13 +421,15 @@ TEST_F(PaperForm, LongRowsWrapAndContinue)
     }
 }
 
-TEST_F(PaperForm, AnEmptyApplicationIsOnePageOfCaptions)
+// The signature block, with room for a seal, does not fit under the table: it takes the
+// second page whole.
+TEST_F(PaperForm, AnEmptyApplicationIsAPageOfCaptionsAndAPageToSign)
 {
     const std::vector<TPdfPage> pages = print(TApplication());
-    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages.size(), 2u);
     const QString text = squeezed(pdfText(pdf()));
     for (const char16_t* caption : {u"课题类别", u"课题名称", u"自筹经费（万元）", u"提交成果",
-                                    u"附件", u"法定代表人（签字）：", u"第1页共1页"})
+                                    u"附件", u"法定代表人（签字）：", u"第1页共2页"})
         EXPECT_TRUE(text.contains(QString::fromUtf16(caption)))
             << QString::fromUtf16(caption).toStdString();
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <QUrl>
 
 #include <deque>
 #include <functional>
@@ -84,6 +85,8 @@ public:
     std::vector<Dialogs::FileRequest> openRequests;
     std::vector<Dialogs::FileRequest> saveRequests;
     std::vector<Dialogs::FileRequest> folderRequests;
+    std::vector<QUrl> openedUrls; // handed to the desktop
+    bool urlsTaken = true;        // what the desktop answers
 
     Dialogs::Answer message(const Dialogs::Message& m) override
     {
@@ -127,6 +130,12 @@ public:
         auto next = std::move(dialogs.front());
         dialogs.pop_front();
         return next(dialog);
+    }
+
+    bool openUrl(const QUrl& url) override
+    {
+        openedUrls.push_back(url);
+        return urlsTaken;
     }
 
     QStringList messageTexts() const
