@@ -151,7 +151,7 @@ TEST(ArchiveMemory, AThrowWhileCheckingIsAFindingOnTheFileBeingChecked)
         (limited(middle, {u"good.zip"_s}).exitCode == 0 ? high : low) = middle;
     }
     const checkprocess::Run result = limited(high + 16 * 1024, {u"big.zip"_s, u"good.zip"_s});
-    EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+    EXPECT_EQ(result.exitCode, 2) << result.out.toStdString(); // a file not checked whole
     checkprocess::Report report = checkprocess::parse(result.out);
     EXPECT_EQ(report.paths[u"big.zip/a/00.xml"_s],
               (checkprocess::Said{

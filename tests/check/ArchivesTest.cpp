@@ -242,7 +242,8 @@ TEST_F(Archives, APasswordIsAProblemNamingTheEntryOrTheArchive)
             ASSERT_TRUE(
                 sevenZip(c.sevenZip + QStringList{path(c.name), u"张三"_s}, path(u"src"_s)));
         const checkprocess::Run result = run({c.name}, FDir.path());
-        EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+        // An entry that could not be read: the exit status says so.
+        EXPECT_EQ(result.exitCode, 2) << result.err.toStdString();
         EXPECT_EQ(said(result), (Paths{{c.shown, problem(kPassword)}}));
     }
     // An archive with a password inside another: named where it lies.

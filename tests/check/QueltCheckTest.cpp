@@ -95,17 +95,22 @@ std::map<QString, Reported> parseReport(const QString& out, QString* closing)
         }
         if (line.startsWith(u"共 "_s)) {
             *closing = line;
+            current = nullptr;
             continue;
         }
+        if (!closing->isEmpty())
+            continue; // the applications with a problem, again after the totals
         if (line.startsWith(u"汇总表已写入"_s))
             continue;
         const qsizetype gap = line.indexOf(u"  "_s);
         EXPECT_GT(gap, 0) << line.toStdString();
+        // "有问题 1，警告 2": problems and warnings counted apart.
         const QStringList head = line.left(gap).split(u' ');
         QString path = line.mid(gap + 2);
         Reported reported;
         reported.verdict = head[0];
-        reported.count = head.size() > 1 ? head[1].toInt() : 0;
+        for (qsizetype i = 1; i < head.size(); ++i)
+            reported.count += head[i].split(u'，').first().toInt();
         if (reported.verdict == u"跳过"_s) {
             const qsizetype why = path.lastIndexOf(u'（');
             reported.reason = path.mid(why + 1).chopped(1);
@@ -170,14 +175,14 @@ QString unguarded(const QString& cell)
     return cell;
 }
 
-const QStringList kHead = {u"文件夹"_s,         u"文件"_s,     u"结果"_s,       u"问题数"_s,
-                           u"问题"_s,           u"课题类别"_s, u"课题子类别"_s, u"地区"_s,
-                           u"项目级别"_s,       u"课题名称"_s, u"申报单位"_s,   u"法定代表人"_s,
-                           u"法定代表人电话"_s, u"单位地址"_s, u"邮编"_s,       u"课题负责人"_s,
-                           u"主管部门"_s,       u"职称"_s,     u"职务"_s,       u"总投入"_s,
-                           u"申请经费"_s,       u"电话"_s,     u"电子邮箱"_s,   u"填报日期"_s,
-                           u"项目研究内容"_s,   u"提交成果"_s, u"自筹经费"_s,   u"手机"_s,
-                           u"学历"_s,           u"附件"_s,     u"附件数"_s};
+const QStringList kHead = {u"文件夹"_s,         u"文件"_s,         u"结果"_s,       u"问题数"_s,
+                           u"问题"_s,           u"课题类别"_s,     u"课题子类别"_s, u"地区"_s,
+                           u"项目级别"_s,       u"课题名称"_s,     u"申报单位"_s,   u"法定代表人"_s,
+                           u"法定代表人电话"_s, u"单位地址"_s,     u"邮编"_s,       u"课题负责人"_s,
+                           u"主管部门"_s,       u"职称"_s,         u"职务"_s,       u"总投入"_s,
+                           u"申请经费"_s,       u"自筹经费"_s,     u"电话"_s,       u"电子邮箱"_s,
+                           u"填报日期"_s,       u"项目研究内容"_s, u"提交成果"_s,   u"手机"_s,
+                           u"学历"_s,           u"附件"_s,         u"附件数"_s};
 
 // Columns of the table that hold a key's stored text as it is.
 const std::map<QString, QString> kStoredColumns = {
@@ -360,7 +365,7 @@ TEST_F(Received, WorkbookHoldsTheSameTable)
     const QJsonArray rows = summary[u"rows"_s].toArray();
     const QJsonArray types = summary[u"types"_s].toArray();
     ASSERT_EQ(rows.size(), csvRows.size());
-    EXPECT_EQ(summary[u"freeze"_s].toString(), u"A2"_s);
+    EXPECT_EQ(summary[u"freeze"_s].toString(), u"K2"_s); // the head and up to 课题名称
     for (const QJsonValue& bold : summary[u"bold"_s].toArray())
         EXPECT_TRUE(bold.toBool());
     const auto column = [](const QString& title) { return int(kHead.indexOf(title)); };
@@ -418,12 +423,14 @@ TEST_F(Received, WorkbookHoldsTheSameTable)
     QList<QStringList> sheet;
     const QJsonArray findingRows = book[u"问题"_s].toObject()[u"rows"_s].toArray();
     ASSERT_FALSE(findingRows.isEmpty());
-    EXPECT_EQ(findingRows[0].toArray(), QJsonArray({u"文件"_s, u"字段"_s, u"问题"_s, u"级别"_s}));
+    EXPECT_EQ(findingRows[0].toArray(), QJsonArray({u"文件"_s, u"课题名称"_s, u"课题负责人"_s,
+                                                    u"手机"_s, u"字段"_s, u"问题"_s, u"级别"_s}));
     for (qsizetype r = 1; r < findingRows.size(); ++r) {
         QStringList cells;
         for (const QJsonValue& v : findingRows[r].toArray())
             cells << v.toString();
-        sheet.append(cells);
+        ASSERT_EQ(cells.size(), 7);
+        sheet.append({cells[0], cells[4], cells[5], cells[6]});
     }
     std::sort(listed.begin(), listed.end());
     std::sort(sheet.begin(), sheet.end());
@@ -432,14 +439,16 @@ TEST_F(Received, WorkbookHoldsTheSameTable)
 
 TEST_F(Received, SameOutputWhateverTheNumberOfThreads)
 {
-    copyTree(FOut.path(), 12);
+    // The tables beside the tree: one inside it would be refused.
+    ASSERT_TRUE(QDir(FOut.path()).mkpath(u"tree"_s));
+    copyTree(path(u"tree"_s), 12);
     QByteArray first;
     QString firstReport;
     const QTemporaryDir tables; // not among what is checked
     for (const char* jobs : {"1", "8", "3"}) {
         const QString csv = tables.filePath(QStringLiteral("jobs%1.csv").arg(jobs));
         const CheckRun result =
-            run({u"--jobs"_s, QString::fromLatin1(jobs), u"--csv"_s, csv, u"."_s}, FOut.path());
+            run({u"--jobs"_s, QString::fromLatin1(jobs), u"--csv"_s, csv, u"tree"_s}, FOut.path());
         ASSERT_EQ(result.exitCode, 1) << result.err.toStdString();
         QFile file(csv);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -448,7 +457,8 @@ TEST_F(Received, SameOutputWhateverTheNumberOfThreads)
         if (first.isEmpty()) {
             first = file.readAll();
             firstReport = report;
-            EXPECT_EQ(report.count(u"\n有问题 "_s) + (report.startsWith(u"有问题 "_s) ? 1 : 0),
+            const QString lines = report.left(report.indexOf(u"\n共 "_s));
+            EXPECT_EQ(lines.count(u"\n有问题 "_s) + (lines.startsWith(u"有问题 "_s) ? 1 : 0),
                       12 * 11);
             continue;
         }
@@ -467,7 +477,7 @@ TEST_F(Received, ExitCodes)
         {{u"received/01 合格"_s}, 0},
         {{u"received/07 金额/经费（盐城工学院）"_s, u"received/09 多余文件"_s}, 0}, // warnings
         {{u"received/01 合格/张三（江苏省环境科学研究院）/张三（江苏省环境科学研究院）.xml"_s}, 0},
-        {{u"received/12 其他"_s}, 0}, // nothing to check
+        {{u"received/12 其他"_s}, 2}, // no application at all
         {{u"received"_s}, 1},
         {{u"received/01 合格"_s, u"received/没有这个文件夹"_s}, 2},
         {{u"received/02 缺项"_s, u"received/没有这个文件夹"_s}, 2},
@@ -555,7 +565,9 @@ TEST_F(Received, SymbolicLinksAreNeverFollowed)
                               u"跳过  ./"_s +
                               zhang +
                               u"/申报书.doc（符号链接，未跟随）\n"
-                              u"共 1 份申报：通过 0 份，警告 0 份，有问题 1 份；另跳过 2 项。\n"_s);
+                              u"共 1 份申报：通过 0 份，警告 0 份，有问题 1 份；另跳过 2 项。\n"_s
+                              u"其中有问题的 1 份：\n有问题 1  ./"_s +
+                              zhang + u'/' + zhang + u".xml\n"_s);
 }
 
 TEST_F(Received, NamesInCodePage936OnDisk)
@@ -750,5 +762,7 @@ TEST_F(Received, ALinkStoredInAnArchiveIsNoAttachment)
     EXPECT_EQ(result.out, u"有问题 1  link.zip/a/a.xml\n"
                           u"    问题  附件：“申报书.doc”不是普通文件\n"
                           u"跳过  link.zip/a/申报书.doc（符号链接，未读取）\n"
-                          u"共 1 份申报：通过 0 份，警告 0 份，有问题 1 份；另跳过 1 项。\n"_s);
+                          u"共 1 份申报：通过 0 份，警告 0 份，有问题 1 份；另跳过 1 项。\n"
+                          u"其中有问题的 1 份：\n"
+                          u"有问题 1  link.zip/a/a.xml\n"_s);
 }

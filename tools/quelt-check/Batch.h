@@ -22,6 +22,7 @@ struct TChecked
     bool IsApplication = false; // false: skipped, it is some other XML or Skipped says why
     QString Skipped;            // why an entry that yields no application was skipped
     bool Loaded = false;        // the document loaded; otherwise Findings says why
+    bool Unread = false;        // the file (or the archive's entry) could not be read
     TApplication Values;
     TFindings Findings;
     // Worked out while checking, on the checking threads, for the checks across the batch.

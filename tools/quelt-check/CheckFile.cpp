@@ -216,6 +216,7 @@ private:
     void markUnread(const QString& error, bool quoted)
     {
         FResult.IsApplication = true;
+        FResult.Unread = true;
         FResult.Findings.push_back(
             Found(kFileField,
                   quoted ? QStringLiteral("无法读取（%1）").arg(QuoteForMessage(error)) : error));

@@ -29,17 +29,39 @@ QString ResultLines(const TReceived& received, const TChecked& result)
         return line(QStringLiteral("跳过  %1（%2）")
                         .arg(path, result.Skipped.isEmpty() ? QStringLiteral("不是申报文件")
                                                             : result.Skipped));
-    const QString verdict = ResultText(result);
-    QString lines =
-        result.Findings.empty()
-            ? line(verdict + QStringLiteral("  ") + path)
-            : line(QStringLiteral("%1 %2  %3").arg(verdict).arg(result.Findings.size()).arg(path));
+    QString lines = line(VerdictText(result) + QStringLiteral("  ") + path);
     for (const TFinding& finding : result.Findings)
         lines += line(QStringLiteral("    %1  %2")
                           .arg(finding.Severity == TFinding::Problem ? QStringLiteral("问题")
                                                                      : QStringLiteral("警告"),
                                finding.Text));
     return lines;
+}
+
+QString VerdictText(const TChecked& result)
+{
+    const qsizetype problems = result.problems();
+    const qsizetype warnings = result.warnings();
+    if (problems > 0 && warnings > 0)
+        return QStringLiteral("有问题 %1，警告 %2").arg(problems).arg(warnings);
+    if (problems > 0)
+        return QStringLiteral("有问题 %1").arg(problems);
+    return warnings > 0 ? QStringLiteral("警告 %1").arg(warnings) : QStringLiteral("通过");
+}
+
+QString ProblemsAgain(const TReceived& received, const std::vector<TChecked>& results)
+{
+    QString lines;
+    qsizetype count = 0;
+    for (const TChecked& result : results) {
+        if (!result.IsApplication || result.problems() == 0)
+            continue;
+        lines += line(VerdictText(result) + QStringLiteral("  ") + ShownPath(received, result));
+        ++count;
+    }
+    if (count == 0)
+        return {};
+    return QStringLiteral("其中有问题的 %1 份：\n").arg(count) + lines;
 }
 
 QString ClosingLine(const TReceived& received, const std::vector<TChecked>& results)
@@ -86,7 +108,8 @@ QByteArray ReportBytes(const TReceived& received, const std::vector<TChecked>& r
     report.reserve(size + 200);
     for (const QByteArray& part : parts)
         report += part;
-    return report + ClosingLine(received, results).toUtf8();
+    return report + ClosingLine(received, results).toUtf8() +
+           ProblemsAgain(received, results).toUtf8();
 }
 
 QString ProgressText(size_t done, size_t total)

@@ -34,6 +34,7 @@ TCell fieldCell(const TChecked& checked, const TField& field)
         try {
             cell.Amount = ReadAmount(cell.Value);
             cell.Type = TCell::Number;
+            cell.Money = true;
         } catch (const EConvertError&) {
         }
     } else if (field.Kind == TFieldKind::Date) {
@@ -45,14 +46,44 @@ TCell fieldCell(const TChecked& checked, const TField& field)
     return cell;
 }
 
+// The fields in the table's order, the amounts moved up beside the first of them.
+const std::vector<const TField*>& tableFields()
+{
+    static const std::vector<const TField*> fields = [] {
+        std::vector<const TField*> ordered;
+        bool amountsPlaced = false;
+        for (const TField& field : Fields()) {
+            if (field.Kind != TFieldKind::Amount) {
+                ordered.push_back(&field);
+            } else if (!amountsPlaced) {
+                for (const TField& amount : Fields())
+                    if (amount.Kind == TFieldKind::Amount)
+                        ordered.push_back(&amount);
+                amountsPlaced = true;
+            }
+        }
+        return ordered;
+    }();
+    return fields;
+}
+
 } // namespace
+
+int TableColumn(QStringView key)
+{
+    const std::vector<const TField*>& fields = tableFields();
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i]->key() == key)
+            return kFirstFieldColumn + int(i);
+    return -1;
+}
 
 QStringList TableHead()
 {
     QStringList head = {QStringLiteral("文件夹"), QStringLiteral("文件"), QStringLiteral("结果"),
                         QStringLiteral("问题数"), QStringLiteral("问题")};
-    for (const TField& field : Fields())
-        head << field.title();
+    for (const TField* field : tableFields())
+        head << field->title();
     head << QStringLiteral("附件数");
     return head;
 }
@@ -84,8 +115,8 @@ std::vector<TCell> TableRow(const TReceived& received, const TChecked& checked)
     for (const TFinding& finding : checked.Findings)
         findings << finding.Text;
     row.push_back(text(findings.join(u'；')));
-    for (const TField& field : Fields())
-        row.push_back(fieldCell(checked, field));
+    for (const TField* field : tableFields())
+        row.push_back(fieldCell(checked, *field));
     row.push_back(number(checked.Values.AttachNames().size()));
     return row;
 }

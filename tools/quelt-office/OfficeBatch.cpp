@@ -4,6 +4,7 @@
 #include "CsvOutput.h"
 #include "Received.h"
 #include "Template.h"
+#include "ToolOutput.h"
 #include "XlsxOutput.h"
 
 #include "application/AttachValue.h"
@@ -200,12 +201,26 @@ bool WriteBatchTable(const QString& path, const std::vector<const TOfficeRow*>& 
         if (row->Type != TOfficeRow::Application && !row->Listed)
             continue;
         cells.push_back(row->Cells);
+        const auto value = [&](const char16_t* key) {
+            const int column = TableColumn(key);
+            return column >= 0 && size_t(column) < row->Cells.size()
+                       ? row->Cells[size_t(column)].Value
+                       : QString();
+        };
         for (const TFinding& finding : row->Findings)
-            findings.push_back({row->Path, finding.Field, finding.Text,
+            findings.push_back({row->Path, value(u"kyName"), value(u"kyPrincipal"),
+                                value(u"cellphone"), finding.Field, finding.Text,
                                 finding.Severity == TFinding::Problem ? QStringLiteral("问题")
                                                                       : QStringLiteral("警告")});
     }
+    QByteArray bytes;
     if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-        return WriteFileWhole(path, CsvDocument(TableHead(), cells), error);
-    return WriteWorkbook(path, TableHead(), cells, findings, error);
+        bytes = CsvDocument(TableHead(), cells);
+    else if (!MakeWorkbook(TableHead(), cells, TableColumn(u"kyName") + 1, findings, &bytes, error))
+        return false;
+    // The file chosen in the dialog: a pipe or a device is written into, never replaced.
+    bool wrongArgument = false;
+    const std::optional<TToolOutput> output =
+        InspectOutput(path, {}, {}, QString(), error, &wrongArgument);
+    return output && WriteOutput(*output, bytes, error);
 }
