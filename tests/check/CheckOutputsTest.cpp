@@ -95,11 +95,10 @@ protected:
         ASSERT_TRUE(QDir(FDir.path()).mkpath(u"收件"_s));
         for (const QString& from : {u"01 合格/"_s + kZhang, u"01 合格/"_s + kLi})
             copy(kReceived + u'/' + from, path(u"收件/"_s + from.section(u'/', -1)));
+        // Two archives that pass (the folder also holds one with a path held twice).
         QDir zips(kReceived + u"/13 压缩包"_s);
-        const QStringList archives = zips.entryList({u"*.zip"_s});
-        ASSERT_GE(archives.size(), 2);
-        copy(zips.filePath(archives[0]), path(u"收件/a.zip"_s));
-        copy(zips.filePath(archives[1]), path(u"收件/b.zip"_s));
+        copy(zips.filePath(u"孙七（常熟理工学院）.zip"_s), path(u"收件/a.zip"_s));
+        copy(zips.filePath(u"赵六（苏州科技大学）.zip"_s), path(u"收件/b.zip"_s));
         copy(QStringLiteral(QUELT_TEMPLATE_SOURCE), path(u"Quelt.xml"_s));
     }
 

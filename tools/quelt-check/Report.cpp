@@ -26,7 +26,9 @@ QString ResultLines(const TReceived& received, const TChecked& result)
 {
     const QString path = ShownPath(received, result);
     if (!result.IsApplication)
-        return line(QStringLiteral("跳过  %1（不是申报文件）").arg(path));
+        return line(QStringLiteral("跳过  %1（%2）")
+                        .arg(path, result.Skipped.isEmpty() ? QStringLiteral("不是申报文件")
+                                                            : result.Skipped));
     QString lines = line(VerdictText(result) + QStringLiteral("  ") + path);
     for (const TFinding& finding : result.Findings)
         lines += line(QStringLiteral("    %1  %2")
@@ -68,9 +70,10 @@ QString ClosingLine(const TReceived& received, const std::vector<TChecked>& resu
     qsizetype warned = 0;
     qsizetype failed = 0;
     qsizetype skipped = 0;
+    qsizetype entries = 0; // entries that yield no application
     for (const TChecked& result : results) {
         if (!result.IsApplication)
-            ++skipped;
+            ++(result.Skipped.isEmpty() ? skipped : entries);
         else if (result.problems() > 0)
             ++failed;
         else if (result.warnings() > 0)
@@ -85,6 +88,8 @@ QString ClosingLine(const TReceived& received, const std::vector<TChecked>& resu
                         .arg(failed);
     if (skipped > 0)
         total += QStringLiteral("；跳过 %1 个其他 XML 文件").arg(skipped);
+    if (entries > 0)
+        total += QStringLiteral("；另跳过 %1 项").arg(entries);
     if (!received.Unreadable.isEmpty())
         total += QStringLiteral("；%1 个路径无法读取").arg(received.Unreadable.size());
     return total + QStringLiteral("。\n");

@@ -205,6 +205,10 @@ int RunCheck(const TCheckOptions& options, std::FILE* out, std::FILE* err)
         return result.Values.DisplayText(FieldOf(key));
     };
     for (const TChecked& result : results) {
+        // An entry skipped for a reason has its row; other XML has none.
+        if (!result.IsApplication && !result.Skipped.isEmpty() &&
+            (!options.Csv.isEmpty() || !options.Xlsx.isEmpty()))
+            rows.push_back(TableRow(received, result));
         if (!result.IsApplication)
             continue;
         applications = true;

@@ -90,6 +90,8 @@ QStringList TableHead()
 
 QString ResultText(const TChecked& checked)
 {
+    if (!checked.IsApplication)
+        return QStringLiteral("跳过");
     if (checked.problems() > 0)
         return QStringLiteral("有问题");
     return checked.warnings() > 0 ? QStringLiteral("警告") : QStringLiteral("通过");
@@ -98,9 +100,16 @@ QString ResultText(const TChecked& checked)
 std::vector<TCell> TableRow(const TReceived& received, const TChecked& checked)
 {
     std::vector<TCell> row;
-    row.push_back(text(received.Folders[checked.Folder].Display));
+    row.push_back(text(FolderPath(received, checked.Folder)));
     row.push_back(text(checked.File));
     row.push_back(text(ResultText(checked)));
+    if (!checked.IsApplication) {
+        // An entry that yields no application: why, and nothing else.
+        row.push_back(number(0));
+        row.push_back(text(checked.Skipped));
+        row.resize(size_t(TableHead().size()));
+        return row;
+    }
     row.push_back(number(qsizetype(checked.Findings.size())));
     QStringList findings;
     for (const TFinding& finding : checked.Findings)

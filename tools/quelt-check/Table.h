@@ -29,7 +29,9 @@ constexpr int kFirstFieldColumn = 5;
 // The column of a field, by its key.
 int TableColumn(QStringView key);
 
+// A row of an application, or of an entry skipped with its reason (结果 "跳过").
 std::vector<TCell> TableRow(const TReceived& received, const TChecked& checked);
 
-// "有问题" with any problem, "警告" with warnings only, "通过" with nothing found.
+// "有问题" with any problem, "警告" with warnings only, "通过" with nothing found; "跳过" for
+// what is no application.
 QString ResultText(const TChecked& checked);
