@@ -19,10 +19,10 @@
 //   check-bench [FOLDERS [RUNS]]     defaults: 10000 folders, 7 runs each
 #include "BenchSupport.h"
 
-#include "Batch.h"
-#include "Received.h"
-#include "Report.h"
-#include "Template.h"
+#include "check/Batch.h"
+#include "check/Received.h"
+#include "check/Report.h"
+#include "check/Template.h"
 
 #include "document/UnitXML.h"
 #include "document/WellFormed.h"

@@ -1,7 +1,7 @@
 // quelt-dump: the command-line view of a field-record file.
 
-#include "ToolCommandLine.h"
-#include "ToolOutput.h"
+#include "check/ToolCommandLine.h"
+#include "check/ToolOutput.h"
 
 #include "application/Application.h"
 #include "base/SystemReason.h"

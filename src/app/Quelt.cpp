@@ -1,7 +1,7 @@
 // Program entry: the command line, then one main window and one message loop.
-#include "ApplicantCheck.h"
 #include "app/SessionEnd.h"
 #include "application/ProgramFiles.h"
+#include "check/ApplicantCheck.h"
 #include "fonts/Fonts.h"
 #include "mainform/SaveCheck.h"
 #include "mainform/UnitMain.h"

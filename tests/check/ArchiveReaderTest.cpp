@@ -1,6 +1,6 @@
 // The archive reader against a second reader, 7-Zip: RAR archives that WinRAR made
 // (compressed, Unicode names, links), listed alike, every file read whole, names the same.
-#include "Archive.h"
+#include "check/Archive.h"
 
 #include "QtPrinters.h"
 

@@ -1,9 +1,9 @@
 // quelt-check over archives as applicants send them: every format read as a folder, archives
 // inside archives, passwords, entries that yield no application, doubled paths, files that
 // load with no record, and no temporary file on the way.
-#include "Batch.h"
 #include "CheckProcess.h"
-#include "Received.h"
+#include "check/Batch.h"
+#include "check/Received.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 // Which files that do not load are damaged applications: those naming the form's keys, as
 // the field table gives them.
-#include "CheckFile.h"
+#include "check/CheckFile.h"
 
 #include "application/FieldTable.h"
 

@@ -1,9 +1,9 @@
 // What the office's check says about one application's values and attachments.
-#include "CheckApplication.h"
-#include "CsvOutput.h"
 #include "SampleApplication.h"
-#include "Template.h"
-#include "XlsxOutput.h"
+#include "check/CheckApplication.h"
+#include "check/CsvOutput.h"
+#include "check/Template.h"
+#include "check/XlsxOutput.h"
 
 #include "QtPrinters.h"
 

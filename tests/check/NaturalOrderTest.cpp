@@ -1,5 +1,5 @@
 // Names in the order a file manager shows them.
-#include "NaturalOrder.h"
+#include "check/NaturalOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The checking threads: every item runs once, and a throw on one item is caught on its
 // thread, handed back with the item's index, and leaves the others to finish.
-#include "Batch.h"
+#include "check/Batch.h"
 
 #include <gtest/gtest.h>
 

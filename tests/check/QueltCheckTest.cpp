@@ -1,8 +1,8 @@
 // quelt-check run as the office runs it, over a small tree of received applications:
 // the report, the CSV read back with Python's csv, the workbook with openpyxl, exit codes.
-#include "Archive.h"
-#include "Findings.h"
-#include "XlsxOutput.h"
+#include "check/Archive.h"
+#include "check/Findings.h"
+#include "check/XlsxOutput.h"
 
 #include "QtPrinters.h"
 #include "document/UnitXML.h"

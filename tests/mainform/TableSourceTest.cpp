@@ -2,10 +2,10 @@
 // window, the save, the print and the office check all follow it.
 #include "QueltWindow.h"
 
-#include "CheckApplication.h"
 #include "FilledForm.h"
-#include "Template.h"
 #include "application/FieldTable.h"
+#include "check/CheckApplication.h"
+#include "check/Template.h"
 #include "document/UnitXML.h"
 #include "print/PaperRows.h"
 

@@ -1,7 +1,7 @@
 // The applicant's own check: after a successful Save the form tells what the office's check
 // will find in the saved file and its folder, in the office's words; a clean save's message
 // stays as it was.
-#include "ApplicantCheck.h"
+#include "check/ApplicantCheck.h"
 #include "FilledForm.h"
 #include "QueltWindow.h"
 #include "application/SavePaths.h"

@@ -1,6 +1,6 @@
 // quelt-check: the programme office's check of every application it received.
-#include "Options.h"
-#include "Run.h"
+#include "check/Options.h"
+#include "check/Run.h"
 
 #include "base/SystemReason.h"
 

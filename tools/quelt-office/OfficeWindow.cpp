@@ -2,7 +2,7 @@
 
 #include "ResultsModel.h"
 
-#include "Batch.h"
+#include "check/Batch.h"
 
 #include "base/MessageText.h"
 #include "base/SystemReason.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OfficeBatch.h"
+#include "check/OfficeBatch.h"
 
 #include <QMainWindow>
 #include <QStringList>

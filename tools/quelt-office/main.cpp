@@ -1,6 +1,6 @@
 // quelt-office: the programme office's window over the check of received applications.
 #include "OfficeWindow.h"
-#include "Template.h"
+#include "check/Template.h"
 
 #include "fonts/Fonts.h"
 #include "platform/Translation.h"
