@@ -1,6 +1,7 @@
 #include "listfile/ListDetails.h"
 
 #include "application/Application.h"
+#include "base/Errors.h"
 #include "base/PlainFile.h"
 #include "document/UnitXML.h"
 
@@ -34,10 +35,17 @@ TListDetails ReadListDetails(const QString& path)
         details.Reason = document.ErrorText();
         return details;
     }
-    const TApplication values = TApplication::FromDocument(document);
+    // Runs on the chooser's worker thread: what the field table cannot answer is this
+    // row's reason, not an exception out of the thread.
+    try {
+        const TApplication values = TApplication::FromDocument(document);
+        details.Name = values.Value(u"kyName");
+        details.Principal = values.Value(u"kyPrincipal");
+    } catch (const EQueltError& e) {
+        details.Reason = e.Message();
+        return details;
+    }
     details.Status = TListDetails::State::Loaded;
-    details.Name = values.Value(u"kyName");
-    details.Principal = values.Value(u"kyPrincipal");
     details.SavedAt = QFileInfo(path).lastModified();
     return details;
 }
