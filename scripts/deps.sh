@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev libx11-dev
   libpugixml-dev
-  libzip-dev libxlsxwriter-dev
+  libarchive-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libxml2-dev
   fonts-noto-cjk fonts-arphic-ukai fonts-arphic-uming fonts-liberation
   qt6-translations-l10n
@@ -16,7 +16,7 @@ packages=(
   openbox xdotool x11-utils libxml2-utils libsm-dev
   dpkg-dev file lintian desktop-file-utils appstream
   shared-mime-info xdg-utils libglib2.0-bin dbus
-  python3 python3-openpyxl
+  python3 python3-openpyxl p7zip-full
   at-spi2-core python3-pyatspi dbus-bin dbus-daemon
   "$@"
 )

@@ -156,6 +156,14 @@ const TField& FieldOf(QStringView key)
     throw EQueltError(QStringLiteral("字段表中没有键“%1”").arg(key));
 }
 
+const TField& FieldHeldBy(QStringView control)
+{
+    for (const TField& field : Fields())
+        if (control == QLatin1StringView(field.Control))
+            return field;
+    throw EQueltError(QStringLiteral("字段表中没有控件“%1”").arg(control));
+}
+
 TFieldTableSwap::TFieldTableSwap(std::vector<TField> fields)
     : FFields(std::move(fields)), FPrevious(Fields())
 {

@@ -71,6 +71,9 @@ const TField* FindField(QStringView key);
 // The field of a key; throws EQueltError naming the key when the table has none, so a
 // misspelt key fails loudly instead of going nowhere.
 const TField& FieldOf(QStringView key);
+// The field its control holds, for code that names a field apart from its record key (which
+// the template decides); throws EQueltError like FieldOf.
+const TField& FieldHeldBy(QStringView control);
 
 // Puts another table in place of the program's for as long as it lives, and the program's
 // back after: tests change a row and see every flow follow. Windows and values made while

@@ -45,6 +45,32 @@ QByteArray executableFolderBytes()
     return slash <= 0 ? QByteArray("/") : target.left(slash);
 }
 
+// The XDG rules: a path in these variables that is not absolute is invalid and ignored
+// (the default stands instead). Qt takes it as it is, so it goes from the environment
+// before Qt reads it, for this process and the dialogs it opens.
+void ignoreRelativeXdgFolders()
+{
+    for (const char* one : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+        const QByteArray value = qgetenv(one);
+        if (!value.isEmpty() && !value.startsWith('/'))
+            qunsetenv(one);
+    }
+    for (const char* list : {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
+        const QByteArray value = qgetenv(list);
+        const QList<QByteArray> folders = value.split(':');
+        QList<QByteArray> kept;
+        for (const QByteArray& folder : folders)
+            if (folder.startsWith('/'))
+                kept << folder;
+        if (value.isEmpty() || kept.size() == folders.size())
+            continue;
+        if (kept.isEmpty())
+            qunsetenv(list);
+        else
+            qputenv(list, kept.join(':'));
+    }
+}
+
 } // namespace
 
 QString FolderPathFromBytes(const QByteArray& folder, bool* named)
@@ -107,6 +133,7 @@ TProgramFiles ProgramFilesFor(const TProgramPlaces& places)
 
 TProgramPlaces CurrentProgramPlaces(const QString& folderOverride)
 {
+    ignoreRelativeXdgFolders();
     TProgramPlaces places;
     if (!folderOverride.isEmpty()) {
         places.ExecutableFolder = withSeparator(folderOverride);

@@ -1,11 +1,13 @@
 #include "listfile/ListDetails.h"
 
 #include "application/Application.h"
-#include "base/Errors.h"
+#include "application/FieldTable.h"
 #include "base/PlainFile.h"
 #include "document/UnitXML.h"
 
 #include <QFileInfo>
+
+#include <exception>
 
 namespace {
 
@@ -35,14 +37,13 @@ TListDetails ReadListDetails(const QString& path)
         details.Reason = document.ErrorText();
         return details;
     }
-    // Runs on the chooser's worker thread: what the field table cannot answer is this
-    // row's reason, not an exception out of the thread.
+    // Read on a worker thread: nothing may escape it.
     try {
         const TApplication values = TApplication::FromDocument(document);
-        details.Name = values.Value(u"kyName");
-        details.Principal = values.Value(u"kyPrincipal");
-    } catch (const EQueltError& e) {
-        details.Reason = e.Message();
+        details.Name = values.Value(FieldHeldBy(u"edtKtmc"));
+        details.Principal = values.Value(FieldHeldBy(u"edtKtfzr"));
+    } catch (const std::exception& e) {
+        details.Reason = QString::fromUtf8(e.what());
         return details;
     }
     details.Status = TListDetails::State::Loaded;

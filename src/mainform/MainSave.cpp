@@ -146,7 +146,8 @@ QString ReplaceApplicationQuestion(const QString& fileName)
         return QStringLiteral("文件“%1”已存在，但无法读取（%2），不知其中保存的是哪份课题申报"
                               "（保存于 %3）。是否替换？")
             .arg(quoted(fileName), QuoteForMessage(existing.ErrorText()), savedAt);
-    const QString title = TrimText(TApplication::FromDocument(existing).Value(u"kyName"));
+    const QString title =
+        TrimText(TApplication::FromDocument(existing).Value(FieldHeldBy(u"edtKtmc")));
     if (title.isEmpty())
         return QStringLiteral(
                    "文件“%1”中已保存有一份未填课题名称的课题申报（保存于 %2）。是否替换？")

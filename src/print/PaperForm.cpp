@@ -92,6 +92,8 @@ QFont kaiFont(qreal points)
 // them, so a row can be cut between any two lines.
 class TTextBlock
 {
+    static constexpr qsizetype kPiece = 4096; // characters laid out at once
+
 public:
     TTextBlock(const QStringList& paragraphs, const QFont& font, qreal width,
                const QPaintDevice* device)
@@ -104,22 +106,36 @@ public:
         option.setTabStopDistance(2 * QFontMetricsF(font, device).horizontalAdvance(u'字'));
         const QFont latin = latinFont(font.pointSizeF());
         for (const QString& paragraph : paragraphs) {
-            auto layout = std::make_unique<QTextLayout>(paragraph, font, device);
-            layout->setTextOption(option);
-            layout->setFormats(latinRuns(paragraph, QFont(latin, device)));
-            layout->setCacheEnabled(true);
-            layout->beginLayout();
-            qreal y = 0;
-            for (QTextLine line = layout->createLine(); line.isValid();
-                 line = layout->createLine()) {
-                line.setLineWidth(width);
-                line.setPosition(QPointF(0, y));
-                y += line.height();
-                FLines.push_back({static_cast<int>(FLayouts.size()), line.lineNumber(),
-                                  line.height() + FLeading});
-            }
-            layout->endLayout();
-            FLayouts.push_back(std::move(layout));
+            // Qt looks for the end of a word before it breaks it anywhere, so a word that
+            // runs for pages would take time by the square of its length: a long paragraph
+            // is laid out a piece at a time. A piece's last lines may be cut short by its
+            // end; they are laid out again at the start of the next piece.
+            qsizetype start = 0;
+            do {
+                const bool last = paragraph.size() - start <= 2 * kPiece;
+                const qsizetype length = last ? paragraph.size() - start : kPiece;
+                const QString piece = paragraph.mid(start, length);
+                auto layout = std::make_unique<QTextLayout>(piece, font, device);
+                layout->setTextOption(option);
+                layout->setFormats(latinRuns(piece, QFont(latin, device)));
+                layout->setCacheEnabled(true);
+                layout->beginLayout();
+                qreal y = 0;
+                for (QTextLine line = layout->createLine(); line.isValid();
+                     line = layout->createLine()) {
+                    line.setLineWidth(width);
+                    line.setPosition(QPointF(0, y));
+                    y += line.height();
+                }
+                layout->endLayout();
+                const int count = layout->lineCount();
+                const int kept = last ? count : std::max(1, count - 2);
+                for (int i = 0; i < kept; ++i)
+                    FLines.push_back({static_cast<int>(FLayouts.size()), i,
+                                      layout->lineAt(i).height() + FLeading});
+                start += kept < count ? layout->lineAt(kept).textStart() : length;
+                FLayouts.push_back(std::move(layout));
+            } while (start < paragraph.size());
         }
     }
 
@@ -482,29 +498,39 @@ int PaintPaperForms(QPagedPaintDevice& device,
     return painter.end() ? pages : 0;
 }
 
+bool WritePaperFormPdf(QIODevice& device, const TApplication& application, const TPaperStamp& stamp,
+                       QString* error)
+{
+    QPdfWriter writer(&device);
+    writer.setPageLayout(PaperFormPageLayout());
+    writer.setResolution(1200);
+    writer.setTitle(QStringLiteral("课题申报信息"));
+    writer.setCreator(QStringLiteral("Quelt"));
+    if (PaintPaperForm(writer, application, stamp) == 0) {
+        if (error)
+            *error = QStringLiteral("页面无法绘制");
+        return false;
+    }
+    return true;
+}
+
 bool WritePaperFormPdf(const QString& fileName, const TApplication& application,
                        const TPaperStamp& stamp, QString* error)
 {
-    const auto fail = [&](const QString& reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(FileErrorReason(file, errno));
-    {
-        QPdfWriter writer(&file);
-        writer.setPageLayout(PaperFormPageLayout());
-        writer.setResolution(1200);
-        writer.setTitle(QStringLiteral("课题申报信息"));
-        writer.setCreator(QStringLiteral("Quelt"));
-        if (PaintPaperForm(writer, application, stamp) == 0) {
-            file.cancelWriting();
-            return fail(QStringLiteral("页面无法绘制"));
-        }
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = FileErrorReason(file, errno);
+        return false;
     }
-    if (!file.commit())
-        return fail(FileErrorReason(file, errno));
+    if (!WritePaperFormPdf(static_cast<QIODevice&>(file), application, stamp, error)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = FileErrorReason(file, errno);
+        return false;
+    }
     return true;
 }

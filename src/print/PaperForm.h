@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+class QIODevice;
 class QPagedPaintDevice;
 class TApplication;
 
@@ -31,3 +32,6 @@ int PaintPaperForms(QPagedPaintDevice& device,
 // On failure gives false with the reason in *error (when given).
 bool WritePaperFormPdf(const QString& fileName, const TApplication& application,
                        const TPaperStamp& stamp, QString* error = nullptr);
+// The same PDF written into an open device.
+bool WritePaperFormPdf(QIODevice& device, const TApplication& application, const TPaperStamp& stamp,
+                       QString* error = nullptr);

@@ -139,6 +139,6 @@ bool ReadRecoveryCopy(const QString& file, TRecoveryForm* form, QString* error)
 
 QString RecoveryTitle(const TRecoveryForm& form)
 {
-    const QString title = TrimText(form.Values.Value(u"kyName"));
+    const QString title = TrimText(form.Values.Value(FieldHeldBy(u"edtKtmc")));
     return title.isEmpty() ? QStringLiteral("（未填课题名称）") : title;
 }

@@ -1,8 +1,8 @@
 // quelt-check run as the office runs it, over a small tree of received applications:
 // the report, the CSV read back with Python's csv, the workbook with openpyxl, exit codes.
+#include "Archive.h"
 #include "Findings.h"
 #include "XlsxOutput.h"
-#include "ZipArchive.h"
 
 #include "QtPrinters.h"
 #include "document/UnitXML.h"
@@ -64,7 +64,8 @@ QJsonObject readTable(const QString& kind, const QString& file)
 }
 
 // What the tree's applications must give: path below received/ -> [field, level] per
-// finding, or null for a file that is skipped.
+// finding, null for other XML (skipped), or the reason an entry that yields no application
+// is skipped with.
 QJsonObject expectedFindings()
 {
     QFile file(kData + u"/expected.json"_s);
@@ -75,6 +76,7 @@ QJsonObject expectedFindings()
 struct Reported
 {
     QString verdict; // 通过, 警告, 有问题, 跳过
+    QString reason;  // why it was skipped
     qsizetype count = 0;
     QList<std::pair<QString, QString>> findings; // level, text
 };
@@ -93,19 +95,27 @@ std::map<QString, Reported> parseReport(const QString& out, QString* closing)
         }
         if (line.startsWith(u"共 "_s)) {
             *closing = line;
+            current = nullptr;
             continue;
         }
+        if (!closing->isEmpty())
+            continue; // the applications with a problem, again after the totals
         if (line.startsWith(u"汇总表已写入"_s))
             continue;
         const qsizetype gap = line.indexOf(u"  "_s);
         EXPECT_GT(gap, 0) << line.toStdString();
+        // "有问题 1，警告 2": problems and warnings counted apart.
         const QStringList head = line.left(gap).split(u' ');
         QString path = line.mid(gap + 2);
         Reported reported;
         reported.verdict = head[0];
-        reported.count = head.size() > 1 ? head[1].toInt() : 0;
-        if (reported.verdict == u"跳过"_s)
-            path.chop(QStringLiteral("（不是申报文件）").size());
+        for (qsizetype i = 1; i < head.size(); ++i)
+            reported.count += head[i].split(u'，').first().toInt();
+        if (reported.verdict == u"跳过"_s) {
+            const qsizetype why = path.lastIndexOf(u'（');
+            reported.reason = path.mid(why + 1).chopped(1);
+            path.truncate(why);
+        }
         current = &(byPath[path] = reported);
     }
     return byPath;
@@ -122,27 +132,35 @@ QString verdictOf(const QJsonArray& findings)
 // The stored values of an application of the tree: from its file, or from its archive.
 std::map<QString, QString> storedValues(const QString& relative)
 {
-    QTemporaryDir aside;
-    QString file = kData + u"/received/"_s + relative;
-    if (const qsizetype zip = relative.indexOf(u".zip/"_s); zip > 0) {
+    const QString file = kData + u"/received/"_s + relative;
+    TOperateXML document;
+    qsizetype zip = -1;
+    QString ending;
+    for (const QString& e : {u".zip/"_s, u".7z/"_s, u".tar.gz/"_s, u".rar/"_s})
+        if (relative.indexOf(e) > 0)
+            zip = relative.indexOf(e), ending = e;
+    if (zip > 0) {
         QString error;
-        const auto archive = TZipArchive::Open(
-            QFile::encodeName(kData + u"/received/"_s + relative.left(zip + 4)), &error);
+        TArchive::Failure failure;
+        const auto archive = TArchive::OpenFile(
+            QFile::encodeName(kData + u"/received/"_s + relative.left(zip + ending.size() - 1)),
+            &error, &failure);
         EXPECT_TRUE(archive) << error.toStdString();
-        const QString inside = relative.mid(zip + 5);
-        file = aside.filePath(u"a.xml"_s);
-        for (const TZipArchive::Entry& entry : archive->Entries()) {
-            if (QString(entry.Name).replace(u'\\', u'/') != inside)
+        const QString inside = relative.mid(zip + ending.size());
+        TArchive::Header header;
+        bool found = false;
+        while (!found && archive && archive->Next(&header, &error)) {
+            if (QString(header.Name).replace(u'\\', u'/') != inside)
                 continue;
             QByteArray bytes;
-            EXPECT_TRUE(archive->Read(entry, 1 << 20, &bytes, &error));
-            QFile out(file);
-            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(bytes);
+            EXPECT_TRUE(archive->Read(1 << 20, &bytes, &error));
+            found = document.LoadFromBytes(bytes, file);
+            EXPECT_TRUE(found) << document.ErrorText().toStdString();
         }
+        EXPECT_TRUE(found) << inside.toStdString();
+    } else {
+        EXPECT_TRUE(document.LoadFromFile(file)) << document.ErrorText().toStdString();
     }
-    TOperateXML document;
-    EXPECT_TRUE(document.LoadFromFile(file)) << document.ErrorText().toStdString();
     std::map<QString, QString> values;
     for (qsizetype i = 0; i < document.Records().Count(); ++i)
         values[document.Records().Items(i).Key] = document.Records().Items(i).Value;
@@ -157,14 +175,14 @@ QString unguarded(const QString& cell)
     return cell;
 }
 
-const QStringList kHead = {u"文件夹"_s,         u"文件"_s,     u"结果"_s,       u"问题数"_s,
-                           u"问题"_s,           u"课题类别"_s, u"课题子类别"_s, u"地区"_s,
-                           u"项目级别"_s,       u"课题名称"_s, u"申报单位"_s,   u"法定代表人"_s,
-                           u"法定代表人电话"_s, u"单位地址"_s, u"邮编"_s,       u"课题负责人"_s,
-                           u"主管部门"_s,       u"职称"_s,     u"职务"_s,       u"总投入"_s,
-                           u"申请经费"_s,       u"电话"_s,     u"电子邮箱"_s,   u"填报日期"_s,
-                           u"项目研究内容"_s,   u"提交成果"_s, u"自筹经费"_s,   u"手机"_s,
-                           u"学历"_s,           u"附件"_s,     u"附件数"_s};
+const QStringList kHead = {u"文件夹"_s,         u"文件"_s,         u"结果"_s,       u"问题数"_s,
+                           u"问题"_s,           u"课题类别"_s,     u"课题子类别"_s, u"地区"_s,
+                           u"项目级别"_s,       u"课题名称"_s,     u"申报单位"_s,   u"法定代表人"_s,
+                           u"法定代表人电话"_s, u"单位地址"_s,     u"邮编"_s,       u"课题负责人"_s,
+                           u"主管部门"_s,       u"职称"_s,         u"职务"_s,       u"总投入"_s,
+                           u"申请经费"_s,       u"自筹经费"_s,     u"电话"_s,       u"电子邮箱"_s,
+                           u"填报日期"_s,       u"项目研究内容"_s, u"提交成果"_s,   u"手机"_s,
+                           u"学历"_s,           u"附件"_s,         u"附件数"_s};
 
 // Columns of the table that hold a key's stored text as it is.
 const std::map<QString, QString> kStoredColumns = {
@@ -206,16 +224,18 @@ TEST_F(Received, ReportListsEveryFindingOfEveryApplication)
     const std::map<QString, Reported> report = parseReport(result.out, &closing);
     const QJsonObject expected = expectedFindings();
     EXPECT_EQ(report.size(), size_t(expected.size()));
-    int passed = 0, warned = 0, failed = 0, skipped = 0;
+    int passed = 0, warned = 0, failed = 0, skipped = 0, entries = 0;
     for (auto it = expected.begin(); it != expected.end(); ++it) {
         const QString shown = u"received/"_s + it.key();
         SCOPED_TRACE(shown.toStdString());
         const auto found = report.find(shown);
         ASSERT_NE(found, report.end()) << result.out.toStdString();
         const Reported& reported = found->second;
-        if (it.value().isNull()) {
+        if (it.value().isNull() || it.value().isString()) {
             EXPECT_EQ(reported.verdict, u"跳过"_s);
-            ++skipped;
+            EXPECT_EQ(reported.reason,
+                      it.value().isNull() ? u"不是申报文件"_s : it.value().toString());
+            ++(it.value().isNull() ? skipped : entries);
             continue;
         }
         const QJsonArray findings = it.value().toArray();
@@ -234,12 +254,14 @@ TEST_F(Received, ReportListsEveryFindingOfEveryApplication)
     }
     EXPECT_EQ(closing,
               QStringLiteral(
-                  "共 %1 份申报：通过 %2 份，警告 %3 份，有问题 %4 份；跳过 %5 个其他 XML 文件。")
+                  "共 %1 份申报：通过 %2 份，警告 %3 份，有问题 %4 份；跳过 %5 个其他 XML 文件；"
+                  "另跳过 %6 项。")
                   .arg(passed + warned + failed)
                   .arg(passed)
                   .arg(warned)
                   .arg(failed)
-                  .arg(skipped));
+                  .arg(skipped)
+                  .arg(entries));
     // Decoded GBK names of the archive, with its attachments found.
     EXPECT_TRUE(result.out.contains(
         u"通过  received/13 压缩包/赵六（苏州科技大学）.zip/赵六（苏州科技大学）/赵六（苏州科技大学）.xml\n"_s));
@@ -263,10 +285,10 @@ TEST_F(Received, CsvHoldsWhatEachApplicationHolds)
     QString closing;
     const std::map<QString, Reported> report = parseReport(result.out, &closing);
     const QJsonObject expected = expectedFindings();
-    qsizetype applications = 0;
+    qsizetype rowsExpected = 0; // applications, and entries skipped for a reason
     for (const QJsonValue& value : expected)
-        applications += value.isNull() ? 0 : 1;
-    ASSERT_EQ(rows.size(), applications + 1);
+        rowsExpected += value.isNull() ? 0 : 1;
+    ASSERT_EQ(rows.size(), rowsExpected + 1);
 
     std::map<QString, std::map<QString, QString>> byFile; // every row, by column
     for (qsizetype r = 1; r < rows.size(); ++r) {
@@ -279,6 +301,11 @@ TEST_F(Received, CsvHoldsWhatEachApplicationHolds)
             (cells[u"文件夹"_s] + u'/' + cells[u"文件"_s]).mid(QStringLiteral("received/").size());
         SCOPED_TRACE(relative.toStdString());
         ASSERT_TRUE(expected.contains(relative));
+        if (expected[relative].isString()) {
+            EXPECT_EQ(cells[u"结果"_s], u"跳过"_s);
+            EXPECT_EQ(cells[u"问题"_s], expected[relative].toString());
+            continue;
+        }
         const QJsonArray findings = expected[relative].toArray();
         EXPECT_EQ(cells[u"结果"_s], verdictOf(findings));
         EXPECT_EQ(cells[u"问题数"_s].toInt(), findings.size());
@@ -288,7 +315,7 @@ TEST_F(Received, CsvHoldsWhatEachApplicationHolds)
         EXPECT_EQ(cells[u"问题"_s], texts.join(u'；'));
 
         if (relative.contains(u"损坏"_s))
-            continue; // a damaged file holds only part of its values
+            continue; // a damaged file holds only part of its values, or none
         const std::map<QString, QString> stored = storedValues(relative);
         for (const auto& [column, key] : kStoredColumns)
             EXPECT_EQ(unguarded(cells[column]), stored.at(key)) << column.toStdString();
@@ -338,7 +365,7 @@ TEST_F(Received, WorkbookHoldsTheSameTable)
     const QJsonArray rows = summary[u"rows"_s].toArray();
     const QJsonArray types = summary[u"types"_s].toArray();
     ASSERT_EQ(rows.size(), csvRows.size());
-    EXPECT_EQ(summary[u"freeze"_s].toString(), u"A2"_s);
+    EXPECT_EQ(summary[u"freeze"_s].toString(), u"K2"_s); // the head and up to 课题名称
     for (const QJsonValue& bold : summary[u"bold"_s].toArray())
         EXPECT_TRUE(bold.toBool());
     const auto column = [](const QString& title) { return int(kHead.indexOf(title)); };
@@ -363,7 +390,7 @@ TEST_F(Received, WorkbookHoldsTheSameTable)
                 EXPECT_EQ(row[c].toString(), text);
             }
         }
-        if (r == 0)
+        if (r == 0 || row[column(u"结果"_s)].toString() == u"跳过"_s)
             continue;
         // The amounts that read are numbers, the date that is one is a date.
         const bool damaged = row[column(u"文件夹"_s)].toString().contains(u"损坏"_s);
@@ -396,12 +423,14 @@ TEST_F(Received, WorkbookHoldsTheSameTable)
     QList<QStringList> sheet;
     const QJsonArray findingRows = book[u"问题"_s].toObject()[u"rows"_s].toArray();
     ASSERT_FALSE(findingRows.isEmpty());
-    EXPECT_EQ(findingRows[0].toArray(), QJsonArray({u"文件"_s, u"字段"_s, u"问题"_s, u"级别"_s}));
+    EXPECT_EQ(findingRows[0].toArray(), QJsonArray({u"文件"_s, u"课题名称"_s, u"课题负责人"_s,
+                                                    u"手机"_s, u"字段"_s, u"问题"_s, u"级别"_s}));
     for (qsizetype r = 1; r < findingRows.size(); ++r) {
         QStringList cells;
         for (const QJsonValue& v : findingRows[r].toArray())
             cells << v.toString();
-        sheet.append(cells);
+        ASSERT_EQ(cells.size(), 7);
+        sheet.append({cells[0], cells[4], cells[5], cells[6]});
     }
     std::sort(listed.begin(), listed.end());
     std::sort(sheet.begin(), sheet.end());
@@ -410,13 +439,16 @@ TEST_F(Received, WorkbookHoldsTheSameTable)
 
 TEST_F(Received, SameOutputWhateverTheNumberOfThreads)
 {
-    copyTree(FOut.path(), 12);
+    // The tables beside the tree: one inside it would be refused.
+    ASSERT_TRUE(QDir(FOut.path()).mkpath(u"tree"_s));
+    copyTree(path(u"tree"_s), 12);
     QByteArray first;
     QString firstReport;
+    const QTemporaryDir tables; // not among what is checked
     for (const char* jobs : {"1", "8", "3"}) {
-        const QString csv = path(QStringLiteral("jobs%1.csv").arg(jobs));
+        const QString csv = tables.filePath(QStringLiteral("jobs%1.csv").arg(jobs));
         const CheckRun result =
-            run({u"--jobs"_s, QString::fromLatin1(jobs), u"--csv"_s, csv, u"."_s}, FOut.path());
+            run({u"--jobs"_s, QString::fromLatin1(jobs), u"--csv"_s, csv, u"tree"_s}, FOut.path());
         ASSERT_EQ(result.exitCode, 1) << result.err.toStdString();
         QFile file(csv);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -425,8 +457,9 @@ TEST_F(Received, SameOutputWhateverTheNumberOfThreads)
         if (first.isEmpty()) {
             first = file.readAll();
             firstReport = report;
-            EXPECT_EQ(report.count(u"\n有问题 "_s) + (report.startsWith(u"有问题 "_s) ? 1 : 0),
-                      12 * 9);
+            const QString lines = report.left(report.indexOf(u"\n共 "_s));
+            EXPECT_EQ(lines.count(u"\n有问题 "_s) + (lines.startsWith(u"有问题 "_s) ? 1 : 0),
+                      12 * 11);
             continue;
         }
         EXPECT_EQ(report, firstReport) << jobs;
@@ -444,7 +477,7 @@ TEST_F(Received, ExitCodes)
         {{u"received/01 合格"_s}, 0},
         {{u"received/07 金额/经费（盐城工学院）"_s, u"received/09 多余文件"_s}, 0}, // warnings
         {{u"received/01 合格/张三（江苏省环境科学研究院）/张三（江苏省环境科学研究院）.xml"_s}, 0},
-        {{u"received/12 其他"_s}, 0}, // nothing to check
+        {{u"received/12 其他"_s}, 2}, // no application at all
         {{u"received"_s}, 1},
         {{u"received/01 合格"_s, u"received/没有这个文件夹"_s}, 2},
         {{u"received/02 缺项"_s, u"received/没有这个文件夹"_s}, 2},
@@ -524,10 +557,17 @@ TEST_F(Received, SymbolicLinksAreNeverFollowed)
 
     const CheckRun result = run({u"."_s}, FOut.path());
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, u"有问题 1  ./"_s + zhang + u'/' + zhang +
+    // Neither link is followed, and neither is passed over in silence.
+    EXPECT_EQ(result.out, u"跳过  ./more/link（符号链接，未跟随）\n有问题 1  ./"_s + zhang + u'/' +
+                              zhang +
                               u".xml\n"_s
                               u"    问题  附件：“申报书.doc”不是普通文件\n"_s
-                              u"共 1 份申报：通过 0 份，警告 0 份，有问题 1 份。\n"_s);
+                              u"跳过  ./"_s +
+                              zhang +
+                              u"/申报书.doc（符号链接，未跟随）\n"
+                              u"共 1 份申报：通过 0 份，警告 0 份，有问题 1 份；另跳过 2 项。\n"_s
+                              u"其中有问题的 1 份：\n有问题 1  ./"_s +
+                              zhang + u'/' + zhang + u".xml\n"_s);
 }
 
 TEST_F(Received, NamesInCodePage936OnDisk)
@@ -587,7 +627,7 @@ TEST_F(Received, ProgressBarOnlyOnATerminal)
     ASSERT_TRUE(script.waitForFinished(60000));
     EXPECT_EQ(script.exitCode(), 1);
     const QString terminal = QString::fromUtf8(script.readAllStandardOutput());
-    EXPECT_TRUE(terminal.contains(u"检查 [##############################] 19/19"_s))
+    EXPECT_TRUE(terminal.contains(u"检查 [##############################] 27/27"_s))
         << terminal.toStdString();
 }
 
@@ -697,7 +737,7 @@ TEST_F(Received, AnArchiveThatDoesNotOpenIsUnreadable)
         << result.err.toStdString();
     // What could be read is still checked.
     EXPECT_TRUE(result.out.contains(
-        u"共 3 份申报：通过 3 份，警告 0 份，有问题 0 份；1 个路径无法读取。\n"_s))
+        u"共 7 份申报：通过 6 份，警告 0 份，有问题 1 份；1 个路径无法读取。\n"_s))
         << result.out.toStdString();
 }
 
@@ -721,5 +761,8 @@ TEST_F(Received, ALinkStoredInAnArchiveIsNoAttachment)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, u"有问题 1  link.zip/a/a.xml\n"
                           u"    问题  附件：“申报书.doc”不是普通文件\n"
-                          u"共 1 份申报：通过 0 份，警告 0 份，有问题 1 份。\n"_s);
+                          u"跳过  link.zip/a/申报书.doc（符号链接，未读取）\n"
+                          u"共 1 份申报：通过 0 份，警告 0 份，有问题 1 份；另跳过 1 项。\n"
+                          u"其中有问题的 1 份：\n"
+                          u"有问题 1  link.zip/a/a.xml\n"_s);
 }

@@ -4,7 +4,10 @@
     read-table.py csv FILE    {"bom": bool, "crlf": bool, "rows": [[text, ...], ...]}
     read-table.py xlsx FILE   {"sheets": [name, ...], name: {"rows": [[cell, ...]],
                                "types": [[kind, ...]], "bold": [bool per head cell],
-                               "freeze": "A2", "widths": [width per column]}}
+                               "freeze": "A2", "widths": [width per column],
+                               "formats": [[number format, ...]], "filter": "A1:F9",
+                               "print": {"orientation", "fitToPage", "fitToWidth",
+                                         "fitToHeight", "titleRows", "paper"}}}
 
 Workbook cells: numbers as numbers, dates as "YYYY-MM-DD" with kind "date", empty as null.
 """
@@ -34,9 +37,10 @@ def read_xlsx(path):
     book = openpyxl.load_workbook(path)
     out = {"sheets": book.sheetnames}
     for sheet in book.worksheets:
-        rows, types = [], []
+        rows, types, formats = [], [], []
         for row in sheet.iter_rows():
             values, kinds = [], []
+            formats.append([cell.number_format for cell in row])
             for cell in row:
                 value = cell.value
                 if isinstance(value, datetime.datetime):
@@ -67,6 +71,19 @@ def read_xlsx(path):
             "bold": [bool(cell.font and cell.font.b) for cell in head],
             "freeze": sheet.freeze_panes,
             "widths": widths,
+            "formats": formats,
+            "filter": sheet.auto_filter.ref,
+            "print": {
+                "orientation": sheet.page_setup.orientation,
+                "fitToPage": bool(sheet.sheet_properties.pageSetUpPr
+                                  and sheet.sheet_properties.pageSetUpPr.fitToPage),
+                # Left out, as Excel writes it, means the default: one page.
+                "fitToWidth": (1 if sheet.page_setup.fitToWidth is None
+                               else sheet.page_setup.fitToWidth),
+                "fitToHeight": sheet.page_setup.fitToHeight,
+                "titleRows": sheet.print_title_rows,
+                "paper": sheet.page_setup.paperSize,
+            },
         }
     return out
 

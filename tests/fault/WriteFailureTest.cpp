@@ -74,10 +74,11 @@ protected:
 
     QString path(const QString& name) const { return FDir.filePath(name); }
 
+    // The template with new values saved over file (quelt-dump saves no file onto itself).
     QStringList saveCommand(const QString& file) const
     {
         return {dumpProgram(),
-                file,
+                Template,
                 QStringLiteral("--set"),
                 QStringLiteral("kyName=新课题"),
                 QStringLiteral("--set"),

@@ -151,12 +151,15 @@ TEST_F(OfficeRealWindow, OpensAFolderSortsFiltersOpensAndExports)
     window->Action(QStringLiteral("打开文件夹"))->trigger();
     waitChecked();
     EXPECT_NE(waitForTitle(QStringLiteral("课题申报收件检查 - received")), 0u);
-    ASSERT_EQ(window->Filter()->rowCount(), 19);
+    ASSERT_EQ(window->Filter()->rowCount(), 27);
 
     // 文件 ascending: Chinese names in pinyin order, Latin ones after them.
     clickHeader(QStringLiteral("文件"));
     const QStringList files = column(QStringLiteral("文件"));
-    EXPECT_EQ(files.first(), QStringLiteral("超长（东南大学）.xml"))
+    // Names that begin with a number first, by its value.
+    EXPECT_EQ(files.mid(0, 4),
+              (QStringList{QStringLiteral("14 没有申报"), QStringLiteral("15 空压缩包.zip"),
+                           QStringLiteral("16 格式.arj"), QStringLiteral("超长（东南大学）.xml")}))
         << files.join(u' ').toStdString();
     EXPECT_LT(files.indexOf(QStringLiteral("李四（南京大学）.xml")),
               files.indexOf(QStringLiteral("张三（江苏省环境科学研究院）.xml")));
@@ -168,11 +171,11 @@ TEST_F(OfficeRealWindow, OpensAFolderSortsFiltersOpensAndExports)
     EXPECT_EQ(column(QStringLiteral("问题数")).last(), QString());
 
     window->ResultBox()->setCurrentText(QStringLiteral("有问题"));
-    EXPECT_EQ(window->Filter()->rowCount(), 9);
+    EXPECT_EQ(window->Filter()->rowCount(), 11);
     for (const QString& result : column(QStringLiteral("结果")))
         EXPECT_EQ(result, QStringLiteral("有问题"));
     QTest::keyClicks(window->SearchBox(), QStringLiteral("xml"));
-    EXPECT_EQ(window->Filter()->rowCount(), 9);
+    EXPECT_EQ(window->Filter()->rowCount(), 11);
     window->SearchBox()->clear();
     window->ResultBox()->setCurrentText(QStringLiteral("全部"));
 
@@ -202,7 +205,8 @@ TEST_F(OfficeRealWindow, OpensAFolderSortsFiltersOpensAndExports)
                                                          "张三（江苏省环境科学研究院）.xml")));
     qunsetenv("QUELT_OFFICE_FORM_PROGRAM");
 
-    // The table exported as shown: the 18 applications, head first.
+    // The table exported as shown: the 23 applications (and the entries skipped with a
+    // reason, in the folder "received"), head first.
     dialogs.saveFiles.push_back(out.filePath(QStringLiteral("表.csv")));
     window->Action(QStringLiteral("导出表格"))->trigger();
     QFile csv(out.filePath(QStringLiteral("表.csv")));
@@ -211,7 +215,8 @@ TEST_F(OfficeRealWindow, OpensAFolderSortsFiltersOpensAndExports)
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" +
                                  QStringLiteral("文件夹,文件,结果,问题数,问题,").toUtf8()));
     const QString text = QString::fromUtf8(bytes);
-    EXPECT_EQ(text.count(QStringLiteral("\r\nreceived/")), 18);
+    EXPECT_EQ(text.count(QStringLiteral("\r\nreceived/")), 23);
+    EXPECT_EQ(text.count(QStringLiteral("\r\nreceived,")), 3);
 }
 
 TEST_F(OfficeRealWindow, OpensAnArchive)

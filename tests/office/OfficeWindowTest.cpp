@@ -53,7 +53,7 @@ std::map<QString, QString> expectedResults()
     std::map<QString, QString> results;
     for (auto it = all.begin(); it != all.end(); ++it) {
         QString result = QStringLiteral("通过");
-        if (it.value().isNull())
+        if (it.value().isNull() || it.value().isString())
             result = QStringLiteral("跳过");
         for (const QJsonValue& finding : it.value().toArray())
             if (finding.toArray()[1].toString() == u"问题")
@@ -164,8 +164,8 @@ TEST_F(OfficeWindowTest, AFolderGivesOneRowPerFileWithTheCheckResultFirst)
                      .data(Qt::BackgroundRole)
                      .isValid());
     EXPECT_EQ(window.Summary()->text(),
-              QStringLiteral(
-                  "共 18 份申报：通过 5 份，警告 4 份，有问题 9 份；跳过 1 个其他 XML 文件。"));
+              QStringLiteral("共 23 份申报：通过 8 份，警告 4 份，有问题 11 份；跳过 1 个其他 XML "
+                             "文件；另跳过 3 项。"));
     EXPECT_FALSE(window.Progress()->isVisible());
 }
 
@@ -182,7 +182,7 @@ TEST_F(OfficeWindowTest, ClickingAHeaderSortsInNaturalOrder)
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     QStringList counts = shown(QStringLiteral("问题数"));
     // The skipped file has no count: last, whichever way the column is sorted.
-    ASSERT_EQ(counts.size(), 19);
+    ASSERT_EQ(counts.size(), 27);
     EXPECT_EQ(counts.takeLast(), QString());
     for (int i = 1; i < counts.size(); ++i)
         EXPECT_GE(counts[i - 1].toInt(), counts[i].toInt()) << i;
@@ -275,11 +275,16 @@ TEST_F(OfficeWindowTest, TheResultFilterAndTheSearchBoxNarrowTheRows)
          {},
          {QStringLiteral("经费（盐城工学院）.xml"), QStringLiteral("多余（泰州学院）.xml"),
           QStringLiteral("第一次（宿迁学院）.xml"), QStringLiteral("第二次（宿迁学院）.xml")}},
-        {QStringLiteral("跳过"), {}, {QStringLiteral("pom.xml")}},
-        // A unit: 南京大学 and 南京林业大学.
+        {QStringLiteral("跳过"),
+         {},
+         {QStringLiteral("pom.xml"), QStringLiteral("14 没有申报"),
+          QStringLiteral("15 空压缩包.zip"), QStringLiteral("16 格式.arj")}},
+        // A unit: 南京大学, 南京审计大学, 南京工业大学, 南京邮电大学 and 南京林业大学.
         {QStringLiteral("全部"),
          QStringLiteral("南京"),
-         {QStringLiteral("李四（南京大学）.xml"), QStringLiteral("钱八（南京林业大学）.xml")}},
+         {QStringLiteral("李四（南京大学）.xml"), QStringLiteral("注释（南京审计大学）.xml"),
+          QStringLiteral("吴十（南京工业大学）.xml"), QStringLiteral("郑一（南京邮电大学）.xml"),
+          QStringLiteral("钱八（南京林业大学）.xml")}},
         // A title, together with a result.
         {QStringLiteral("警告"),
          QStringLiteral("饮用水源"),
@@ -298,7 +303,7 @@ TEST_F(OfficeWindowTest, TheResultFilterAndTheSearchBoxNarrowTheRows)
     }
     window.ResultBox()->setCurrentText(QStringLiteral("全部"));
     window.SearchBox()->clear();
-    EXPECT_EQ(window.Filter()->rowCount(), 19);
+    EXPECT_EQ(window.Filter()->rowCount(), 27);
 }
 
 TEST_F(OfficeWindowTest, TheDetailsGiveEveryFindingTheAttachmentsAndThePath)
@@ -409,7 +414,7 @@ TEST_F(OfficeWindowTest, TheExportedTableIsTheOneQueltCheckWrites)
     ASSERT_TRUE(windowCsv.open(QIODevice::ReadOnly));
     EXPECT_EQ(windowCsv.readAll(), checkCsv.readAll());
     EXPECT_TRUE(
-        dialogs.messageTexts().last().startsWith(QStringLiteral("已把 18 份申报的汇总表写入")));
+        dialogs.messageTexts().last().startsWith(QStringLiteral("已把 23 份申报的汇总表写入")));
 
     // A name without a suffix becomes a workbook, which Python's openpyxl reads; the rows
     // shown are the rows written.
@@ -548,10 +553,10 @@ TEST_F(OfficeWindowTest, CancelStopsTheCheckAndKeepsTheTableItHad)
     EXPECT_TRUE(window.CancelButton()->isVisible());
     // The window answers while the check runs.
     type(window.SearchBox(), QStringLiteral("南京"));
-    EXPECT_EQ(window.Filter()->rowCount(), 2);
+    EXPECT_EQ(window.Filter()->rowCount(), 5);
     QTest::mouseClick(window.CancelButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsChecking(); }, 60000));
-    EXPECT_EQ(window.Model()->rowCount(), 19);
+    EXPECT_EQ(window.Model()->rowCount(), 27);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("课题申报收件检查 - received"));
     EXPECT_EQ(window.Summary()->text(),
               QStringLiteral("已取消检查，表格仍是 received 上次的结果。"));

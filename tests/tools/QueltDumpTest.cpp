@@ -143,8 +143,6 @@ TEST_F(QueltDump, GetPrintsValueAndLimit)
                    "\xE6\x9F\x93\xE9\x98\xB2\xE6\xB2\xBB\xE7\xA0\x94\xE7\xA9\xB6\t50\n"},
         {"iteminvcontent", "\xE7\xAC\xAC\xE4\xB8\x80\xE8\xA1\x8C\\r\\n\xE7\xAC\xAC\xE4\xBA\x8C"
                            "\xE8\xA1\x8C\t2000\n"},
-        {"nothing", "\t0\n"},
-        {"kyName ", "\t0\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -208,7 +206,7 @@ TEST_F(QueltDump, SetOfAKeyWithoutARecordIsAnError)
     EXPECT_EQ(run.exitCode, 64);
     EXPECT_EQ(run.out, QByteArray());
     EXPECT_TRUE(QString::fromUtf8(run.err).startsWith(
-        u"quelt-dump：文件 %1 中没有键为“noSuchKey”的记录，%2 未写入\n"_s.arg(
+        u"quelt-dump: 文件 %1 中没有键为“noSuchKey”的记录，%2 未写入\n"_s.arg(
             data(u"gb2312-values.xml"_s), out)))
         << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(out));
@@ -280,7 +278,7 @@ TEST_F(QueltDump, WrongArgumentsExitWith64)
         const DumpRun run = runDump(arguments);
         EXPECT_EQ(run.exitCode, 64);
         EXPECT_EQ(run.out, QByteArray());
-        EXPECT_TRUE(run.err.startsWith("quelt-dump："));
+        EXPECT_TRUE(run.err.startsWith("quelt-dump: "));
         EXPECT_TRUE(run.err.contains("用法：quelt-dump")) << run.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(out));

@@ -1,5 +1,7 @@
 #include "BatchChecks.h"
 
+#include "NaturalOrder.h"
+
 #include "application/FieldTable.h"
 
 #include <QSet>
@@ -78,18 +80,27 @@ void WarnDuplicates(const TReceived& received, std::vector<TChecked>& results)
     }
     const QString title = FieldOf(u"kyName").title();
     for (const std::vector<size_t>* group : groups) {
-        const std::vector<size_t>& members = *group;
-        if (members.size() < 2)
+        if (group->size() < 2)
             continue;
-        for (size_t i : members) {
+        // The others are named as the report lists them, in natural order.
+        std::vector<std::pair<QString, size_t>> byPath;
+        for (size_t i : *group)
+            byPath.emplace_back(ShownPath(received, results[i]), i);
+        std::stable_sort(byPath.begin(), byPath.end(), [](const auto& a, const auto& b) {
+            return NaturalPathLess(a.first, b.first);
+        });
+        for (const auto& [path, i] : byPath) {
             // A few are named; a project sent a thousand times must not make a million names.
             QStringList others;
-            for (size_t j : members)
-                if (j != i && others.size() < kNamedDuplicates)
-                    others << ShownPath(received, results[j]);
+            for (const auto& [other, j] : byPath) {
+                if (others.size() == kNamedDuplicates)
+                    break;
+                if (j != i)
+                    others << other;
+            }
             QString text = QStringLiteral("与“%1”").arg(others.join(QStringLiteral("”“")));
-            if (members.size() - 1 > size_t(others.size()))
-                text += QStringLiteral("等 %1 份").arg(members.size() - 1);
+            if (byPath.size() - 1 > size_t(others.size()))
+                text += QStringLiteral("等 %1 份").arg(byPath.size() - 1);
             results[i].Findings.push_back(
                 Found(title, text + QStringLiteral("的课题名称和申报单位相同"), TFinding::Warning));
         }

@@ -1,11 +1,6 @@
 #include "CsvOutput.h"
 
-#include "base/SystemReason.h"
-#include "base/WholeWrite.h"
-
-#include <QSaveFile>
-
-#include <cerrno>
+#include "ToolOutput.h"
 
 QString CsvField(const QString& value, bool isText)
 {
@@ -43,14 +38,9 @@ QByteArray CsvDocument(const QStringList& head, const std::vector<std::vector<TC
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
-bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error)
+bool IsSummaryCsv(const QByteArray& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !WriteWhole(file, bytes) ||
-        !file.commit()) {
-        *error = FileErrorReason(file, errno);
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    const QByteArray start =
+        QByteArray("\xEF\xBB\xBF") + QStringLiteral("文件夹,文件,结果,").toUtf8();
+    return FileHead(path, start.size()) == start;
 }

@@ -17,6 +17,6 @@ QString CsvField(const QString& value, bool isText);
 // after every record.
 QByteArray CsvDocument(const QStringList& head, const std::vector<std::vector<TCell>>& rows);
 
-// Writes bytes to path through a file aside that replaces it only when whole; false with
-// the reason in error.
-bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString* error);
+// Whether a file begins as CsvDocument begins its table: the byte-order mark and the first
+// columns of the head.
+bool IsSummaryCsv(const QByteArray& path);

@@ -1,14 +1,15 @@
 #include "Received.h"
 
-#include "base/SystemReason.h"
+#include "Archive.h"
 
-#include <QStringDecoder>
+#include "base/SystemReason.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include <dirent.h>
@@ -22,19 +23,9 @@ QString errnoText(int error)
     return SystemReasonText(error);
 }
 
-bool endsWith(const QString& name, QLatin1StringView suffix)
-{
-    return name.endsWith(suffix, Qt::CaseInsensitive);
-}
-
 bool isXml(const QString& name)
 {
-    return endsWith(name, QLatin1StringView(".xml"));
-}
-
-bool isZip(const QString& name)
-{
-    return endsWith(name, QLatin1StringView(".zip"));
+    return name.endsWith(QLatin1StringView(".xml"), Qt::CaseInsensitive);
 }
 
 // Resource forks a Mac adds to every archive it makes.
@@ -43,12 +34,23 @@ bool isMacFork(const QString& name)
     return name == u"__MACOSX";
 }
 
+// Files that systems leave in folders of their own accord.
+bool isSystemLitter(const QString& name)
+{
+    return name.startsWith(u'.') || name.compare(u"Thumbs.db", Qt::CaseInsensitive) == 0 ||
+           name.compare(u"desktop.ini", Qt::CaseInsensitive) == 0;
+}
+
 void sortEntries(std::vector<TFolderEntry>& entries)
 {
     std::sort(entries.begin(), entries.end(), [](const TFolderEntry& a, const TFolderEntry& b) {
         return a.Name != b.Name ? a.Name < b.Name : a.Raw < b.Raw;
     });
 }
+
+const QString kNoApplication = QStringLiteral("没有申报文件");
+const QString kUnknownFormat = QStringLiteral("无法读取的压缩格式");
+const QString kPassword = QStringLiteral("有密码，无法检查");
 
 class Finder
 {
@@ -63,7 +65,7 @@ public:
             return;
         }
         if (S_ISDIR(st.st_mode)) {
-            folder(raw, shown, true);
+            folder(raw, shown, true, true);
             return;
         }
         const qsizetype slash = raw.lastIndexOf('/');
@@ -73,14 +75,18 @@ public:
         const QString shownParent = shownSlash < 0    ? QString()
                                     : shownSlash == 0 ? QStringLiteral("/")
                                                       : shown.left(shownSlash);
-        if (isZip(DecodeDiskName(name)) && S_ISREG(st.st_mode)) {
-            archive(raw, shown, st);
+        const QString decoded = DecodeDiskName(name);
+        if (IsArchiveName(decoded) && S_ISREG(st.st_mode)) {
+            const size_t host = namedFolder(shownParent);
+            const size_t before = produced();
+            if (archive(raw, shown, st, host, shown.mid(shownSlash + 1)) && produced() == before)
+                skip(host, shown.mid(shownSlash + 1), kNoApplication);
             return;
         }
         // A file named on its own is read as an application, whatever its name; its folder
         // is listed for its attachments.
         const size_t at = list(parent, shownParent, true);
-        if (at == size_t(-1))
+        if (at == kNoIndex)
             return;
         const TFolder& listed = FResult.Folders[at];
         for (size_t i = 0; i < listed.Entries.size(); ++i)
@@ -91,6 +97,15 @@ public:
 private:
     TReceived& FResult;
     const std::function<void()>& FTick;
+
+    // What an archive's walk gathers until its candidates are added.
+    struct Walk
+    {
+        std::vector<size_t> folders;                        // in the order made
+        std::map<std::pair<size_t, QString>, size_t> child; // (folder, name) -> subfolder
+        std::unordered_map<size_t, std::unordered_map<QString, size_t>> files; // per folder
+        std::vector<TCandidate> pending; // entries named by their name, listed with why
+    };
 
     size_t addFolder(TFolder&& folder)
     {
@@ -105,15 +120,37 @@ private:
         FResult.Candidates.push_back(std::move(candidate));
     }
 
+    size_t produced() const
+    {
+        return size_t(FResult.Candidates.size()) + size_t(FResult.Unreadable.size());
+    }
+
+    void skip(size_t folder, const QString& name, const QString& why)
+    {
+        addCandidate({folder, kNoIndex, name, why, {}});
+    }
+
     using Identity = std::pair<dev_t, ino_t>;
     std::set<Identity> FSeen;                        // archives read
     std::map<Identity, size_t> FListed;              // disk folders listed so far
     std::set<size_t> FWalked;                        // listed folders searched through
     std::set<std::pair<size_t, size_t>> FNamedFiles; // folder and entry of files named alone
+    std::map<QString, size_t> FNamedFolders;         // folders of archives named alone
+    size_t FTops = 0;                                // archive files on disk read
 
     // Whether the archive is met for the first time; a path named twice, or named and also
     // found below another, is read once (folders likewise, by FListed and FWalked).
     bool seen(const struct stat& st) { return FSeen.insert({st.st_dev, st.st_ino}).second; }
+
+    // The folder an archive named alone lies in, as the report names it; nothing listed.
+    size_t namedFolder(const QString& shown)
+    {
+        if (const auto found = FNamedFolders.find(shown); found != FNamedFolders.end())
+            return found->second;
+        TFolder folder;
+        folder.Display = shown;
+        return FNamedFolders[shown] = addFolder(std::move(folder));
+    }
 
     // A file named on its own, unless a walk of its folder took it already.
     void namedFile(size_t folder, size_t entry)
@@ -122,7 +159,7 @@ private:
         if (FWalked.count(folder) && file.Type == TFolderEntry::File && isXml(file.Name))
             return;
         if (FNamedFiles.insert({folder, entry}).second)
-            addCandidate({folder, entry, {}, {}});
+            addCandidate({folder, entry, {}, {}, {}});
     }
 
     void unreadable(const QString& shown, int error)
@@ -130,7 +167,7 @@ private:
         FResult.Unreadable << QStringLiteral("无法读取 %1（%2）").arg(shown, errnoText(error));
     }
 
-    // Lists a disk folder once; the index of its TFolder, or -1 when it cannot be read.
+    // Lists a disk folder once; the index of its TFolder, or kNoIndex when it cannot be read.
     size_t list(const QByteArray& raw, const QString& shown, bool followLink)
     {
         const int fd = ::open(raw.constData(),
@@ -140,7 +177,7 @@ private:
             unreadable(shown.isEmpty() ? QStringLiteral(".") : shown, errno);
             if (fd >= 0)
                 ::close(fd);
-            return size_t(-1);
+            return kNoIndex;
         }
         if (const auto found = FListed.find({st.st_dev, st.st_ino}); found != FListed.end()) {
             ::close(fd);
@@ -150,7 +187,7 @@ private:
         if (!dir) {
             unreadable(shown.isEmpty() ? QStringLiteral(".") : shown, errno);
             ::close(fd);
-            return size_t(-1);
+            return kNoIndex;
         }
         TFolder folder;
         folder.Display = shown;
@@ -182,7 +219,7 @@ private:
         ::closedir(dir);
         if (readError != 0) {
             unreadable(shown, readError);
-            return size_t(-1);
+            return kNoIndex;
         }
         sortEntries(folder.Entries);
         const size_t at = addFolder(std::move(folder));
@@ -190,111 +227,241 @@ private:
         return at;
     }
 
-    void folder(const QByteArray& raw, const QString& shown, bool followLink)
+    // Searches a disk folder; in a folder named by the user (top) each entry that yields
+    // nothing is listed as skipped.
+    // False when it was searched already.
+    bool folder(const QByteArray& raw, const QString& shown, bool followLink, bool top)
     {
         const size_t at = list(raw, shown, followLink);
-        if (at == size_t(-1) || !FWalked.insert(at).second)
-            return;
+        if (at == kNoIndex)
+            return true;
+        if (!FWalked.insert(at).second)
+            return false;
         // Adding folders below keeps this one in place.
         const std::vector<TFolderEntry>& entries = FResult.Folders[at].Entries;
         for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].Type == TFolderEntry::File && isXml(entries[i].Name) &&
-                !FNamedFiles.count({at, i}))
-                addCandidate({at, i, {}, {}});
+            if (entries[i].Type == TFolderEntry::File && isXml(entries[i].Name)) {
+                // A folder holding an application is an applicant's: the rest is its
+                // attachments, not submissions of their own.
+                top = false;
+                if (!FNamedFiles.count({at, i}))
+                    addCandidate({at, i, {}, {}, {}});
+            }
         const QByteArray base = raw.endsWith('/') ? raw : raw + '/';
         const QString shownBase = shown.endsWith(u'/') ? shown : shown + u'/';
-        for (const TFolderEntry& entry : entries) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const TFolderEntry& entry = entries[i];
+            const size_t before = produced();
+            bool counted = true; // false: met before, said nothing of it now
             if (entry.Type == TFolderEntry::Folder && !isMacFork(entry.Name)) {
-                folder(base + entry.Raw, shownBase + entry.Name, false);
-            } else if (entry.Type == TFolderEntry::File && isZip(entry.Name)) {
+                counted = folder(base + entry.Raw, shownBase + entry.Name, false, false);
+            } else if (entry.Type == TFolderEntry::File && IsArchiveName(entry.Name)) {
                 const QByteArray child = base + entry.Raw;
                 struct stat childStat;
                 if (::lstat(child.constData(), &childStat) != 0)
                     unreadable(shownBase + entry.Name, errno);
                 else if (S_ISREG(childStat.st_mode))
-                    archive(child, shownBase + entry.Name, childStat);
+                    counted = archive(child, shownBase + entry.Name, childStat, at, entry.Name);
+            } else if (entry.Type == TFolderEntry::Link) {
+                skip(at, entry.Name, QStringLiteral("符号链接，未跟随"));
+            } else if (entry.Type == TFolderEntry::Other) {
+                skip(at, entry.Name, QStringLiteral("不是普通文件，未读取"));
             }
+            const bool xml = entry.Type == TFolderEntry::File && isXml(entry.Name);
+            if (top && counted && produced() == before && !xml && !isSystemLitter(entry.Name) &&
+                !isMacFork(entry.Name))
+                skip(at, entry.Name, kNoApplication);
         }
+        return true;
     }
 
-    void archive(const QByteArray& raw, const QString& shown, const struct stat& st)
+    // Reads an archive on disk as folders; host and name: where it lies, for what is said
+    // of the archive itself.
+    // False when it was read already.
+    bool archive(const QByteArray& raw, const QString& shown, const struct stat& st, size_t host,
+                 const QString& name)
     {
         if (!seen(st))
-            return;
+            return false;
         QString error;
-        std::shared_ptr<TZipArchive> zip = TZipArchive::Open(raw, &error);
-        if (!zip) {
+        TArchive::Failure failure = TArchive::Failure::None;
+        std::unique_ptr<TArchive> reader = TArchive::OpenFile(raw, &error, &failure);
+        if (!reader) {
+            opened(failure, host, name, shown, error);
+            return true;
+        }
+        auto place = std::make_shared<TArchivePlace>();
+        place->Top = FTops++;
+        place->DiskPath = raw;
+        TFolder root;
+        root.Display = shown;
+        root.Archive = place;
+        Walk walk;
+        walk.folders.push_back(addFolder(std::move(root)));
+        walkArchive(*reader, place, walk, 1, host, name);
+        reader.reset();
+        finish(walk);
+        return true;
+    }
+
+    // What becomes of an archive that did not open.
+    void opened(TArchive::Failure failure, size_t host, const QString& name, const QString& shown,
+                const QString& error, std::vector<TCandidate>* pending = nullptr)
+    {
+        TCandidate candidate{host, kNoIndex, name, {}, {}};
+        if (failure == TArchive::Failure::UnknownFormat)
+            candidate.Skip = kUnknownFormat;
+        else if (failure == TArchive::Failure::Password)
+            candidate.Problem = kPassword;
+        else {
             FResult.Unreadable << QStringLiteral("无法读取压缩包 %1（%2）").arg(shown, error);
             return;
         }
-        // Each folder inside the archive, the archive's top included, by its path there;
-        // laid out here and added whole.
-        std::vector<TFolder> laid;
-        std::map<QString, size_t> folders;
-        const auto folderOf = [&](const QString& inside) {
-            if (const auto found = folders.find(inside); found != folders.end())
-                return found->second;
-            TFolder folder;
-            folder.Display = inside.isEmpty() ? shown : shown + u'/' + inside;
-            folder.Zip = zip;
-            laid.push_back(std::move(folder));
-            folders[inside] = laid.size() - 1;
-            return laid.size() - 1;
-        };
-        const auto addSubfolder = [&](const QString& inside, const QString& name) {
-            const QString whole = inside.isEmpty() ? name : inside + u'/' + name;
-            if (folders.find(whole) != folders.end())
-                return whole;
-            TFolderEntry sub;
-            sub.Name = name;
-            sub.Type = TFolderEntry::Folder;
-            const size_t parent = folderOf(inside);
-            laid[parent].Entries.push_back(sub);
-            folderOf(whole);
-            return whole;
-        };
-        folderOf(QString());
-        for (const TZipArchive::Entry& entry : zip->Entries()) {
+        if (pending)
+            pending->push_back(std::move(candidate));
+        else
+            addCandidate(std::move(candidate));
+    }
+
+    // The folder below folder of that name, made when it is not there yet.
+    size_t subfolder(Walk& walk, size_t folder, const QString& name)
+    {
+        const auto [found, made] = walk.child.try_emplace({folder, name}, 0);
+        if (!made)
+            return found->second;
+        TFolderEntry entry;
+        entry.Name = name;
+        entry.Type = TFolderEntry::Folder;
+        FResult.Folders[folder].Entries.push_back(entry);
+        TFolder sub;
+        sub.Parent = folder;
+        sub.Name = name;
+        sub.Archive = FResult.Folders[folder].Archive;
+        found->second = addFolder(std::move(sub));
+        walk.folders.push_back(found->second);
+        return found->second;
+    }
+
+    // Lists an opened archive into walk.folders.back() and below; level 1 is an archive on
+    // disk. host and name: where the archive lies.
+    void walkArchive(TArchive& reader, const std::shared_ptr<const TArchivePlace>& place,
+                     Walk& walk, int level, size_t host, const QString& name)
+    {
+        const size_t root = walk.folders.back();
+        const QString shown = FolderPath(FResult, root);
+        TArchive::Header header;
+        QString error;
+        TArchive::Failure failure = TArchive::Failure::None;
+        for (qint64 ordinal = 0; reader.Next(&header, &error, &failure); ++ordinal) {
             // Some Windows archivers write "\\" between the parts; no Windows name holds one.
-            QString name = entry.Name;
-            name.replace(u'\\', u'/');
-            const QStringList parts = name.split(u'/', Qt::SkipEmptyParts);
+            QString whole = header.Name;
+            whole.replace(u'\\', u'/');
+            QStringList parts = whole.split(u'/', Qt::SkipEmptyParts);
+            parts.removeAll(QStringLiteral("."));
             if (parts.isEmpty() || isMacFork(parts.first()))
                 continue;
-            // Every folder on the way exists, whether or not the archive has an entry for it.
-            QString inside;
+            if (whole.startsWith(u'/') || parts.contains(QStringLiteral("..")) ||
+                (parts.first().size() == 2 && parts.first()[1] == u':')) {
+                walk.pending.push_back(
+                    {root, kNoIndex, whole, QStringLiteral("路径在压缩包之外，未读取"), {}});
+                continue;
+            }
+            if (parts.size() - 1 > kDeepestPath) {
+                // A folder entry holds nothing of its own; the files below it are listed.
+                if (header.Type == TArchive::Header::Folder)
+                    continue;
+                walk.pending.push_back(
+                    {root,
+                     kNoIndex,
+                     parts.first() + QStringLiteral("/……/") + parts.last(),
+                     QStringLiteral("路径有 %1 层，太深，未读取").arg(parts.size()),
+                     {}});
+                continue;
+            }
+            size_t at = root;
             for (qsizetype i = 0; i + 1 < parts.size(); ++i)
-                inside = addSubfolder(inside, parts[i]);
-            if (entry.Folder) {
-                addSubfolder(inside, parts.last());
+                at = subfolder(walk, at, parts[i]);
+            if (header.Type == TArchive::Header::Folder) {
+                subfolder(walk, at, parts.last());
+                continue;
+            }
+            std::unordered_map<QString, size_t>& files = walk.files[at];
+            std::vector<TFolderEntry>& entries = FResult.Folders[at].Entries;
+            if (const auto found = files.find(parts.last()); found != files.end()) {
+                entries[found->second].AlsoAt.push_back(ordinal);
                 continue;
             }
             TFolderEntry item;
             item.Name = parts.last();
-            item.Type = entry.Link ? TFolderEntry::Link : TFolderEntry::File;
-            item.Size = entry.Size;
-            item.ZipEntry = &entry;
-            laid[folderOf(inside)].Entries.push_back(item);
+            item.Type = header.Type == TArchive::Header::Link   ? TFolderEntry::Link
+                        : header.Type == TArchive::Header::File ? TFolderEntry::File
+                                                                : TFolderEntry::Other;
+            item.Raw = header.Raw;
+            item.Size = header.Size;
+            item.Ordinal = ordinal;
+            item.Encrypted = header.Encrypted;
+            files[item.Name] = entries.size();
+            entries.push_back(item);
+            if (item.Type == TFolderEntry::File && !isXml(item.Name) && IsArchiveName(item.Name))
+                inner(reader, place, walk, level, at, item);
         }
-        std::vector<size_t> placed(laid.size());
-        for (size_t i = 0; i < laid.size(); ++i) {
-            sortEntries(laid[i].Entries);
-            placed[i] = addFolder(std::move(laid[i]));
-        }
-        for (const auto& [inside, local] : folders) {
-            const size_t at = placed[local];
-            const TFolder& folder = FResult.Folders[at];
-            for (size_t i = 0; i < folder.Entries.size(); ++i) {
-                const TFolderEntry& entry = folder.Entries[i];
-                if (entry.Type != TFolderEntry::File || !isXml(entry.Name))
-                    continue;
-                TCandidate candidate{at, i, {}, {}};
-                if (!zip->Read(*entry.ZipEntry, kLargestApplication, &candidate.Bytes,
-                               &candidate.ReadError))
-                    candidate.Bytes.clear();
-                addCandidate(std::move(candidate));
+        if (!error.isEmpty())
+            opened(failure, host, name, shown, error, &walk.pending);
+    }
+
+    // An archive met inside another, at the reader's current entry.
+    void inner(TArchive& reader, const std::shared_ptr<const TArchivePlace>& place, Walk& walk,
+               int level, size_t folder, const TFolderEntry& entry)
+    {
+        const QString shown = FolderPath(FResult, folder) + u'/' + entry.Name;
+        if (entry.Encrypted) {
+            walk.pending.push_back({folder, kNoIndex, entry.Name, {}, kPassword});
+        } else if (level >= kDeepestArchive) {
+            walk.pending.push_back({folder,
+                                    kNoIndex,
+                                    entry.Name,
+                                    QStringLiteral("压缩包套了 %1 层，太深，未打开").arg(level + 1),
+                                    {}});
+        } else {
+            QByteArray bytes;
+            QString error;
+            TArchive::Failure failure = TArchive::Failure::None;
+            std::unique_ptr<TArchive> opened;
+            if (!reader.Read(kLargestInnerArchive, &bytes, &error))
+                FResult.Unreadable << QStringLiteral("无法读取压缩包 %1（%2）").arg(shown, error);
+            else if (!(opened = TArchive::OpenBytes(bytes, &error, &failure)))
+                this->opened(failure, folder, entry.Name, shown, error, &walk.pending);
+            if (opened) {
+                auto innerPlace = std::make_shared<TArchivePlace>(*place);
+                innerPlace->Chain.push_back({entry.Ordinal, entry.Raw});
+                TFolder root;
+                root.Parent = folder;
+                root.Name = entry.Name;
+                root.Archive = innerPlace;
+                walk.folders.push_back(addFolder(std::move(root)));
+                walkArchive(*opened, innerPlace, walk, level + 1, folder, entry.Name);
             }
         }
+    }
+
+    // The candidates of a walked archive, folder by folder, then what it says of entries.
+    void finish(Walk& walk)
+    {
+        for (const size_t at : walk.folders) {
+            TFolder& folder = FResult.Folders[at];
+            sortEntries(folder.Entries);
+            for (size_t i = 0; i < folder.Entries.size(); ++i) {
+                const TFolderEntry& entry = folder.Entries[i];
+                if (entry.Type == TFolderEntry::File && isXml(entry.Name))
+                    addCandidate({at, i, {}, {}, {}});
+                else if (entry.Type == TFolderEntry::Link)
+                    skip(at, entry.Name, QStringLiteral("符号链接，未读取"));
+                else if (entry.Type == TFolderEntry::Other)
+                    skip(at, entry.Name, QStringLiteral("不是普通文件，未读取"));
+            }
+        }
+        for (TCandidate& candidate : walk.pending)
+            addCandidate(std::move(candidate));
     }
 };
 
@@ -308,16 +475,23 @@ const TFolderEntry* TFolder::Find(const QString& name) const
     return found != Entries.end() && found->Name == name ? &*found : nullptr;
 }
 
+QString FolderPath(const TReceived& received, size_t folder)
+{
+    QStringList parts;
+    for (; received.Folders[folder].Parent != kNoIndex; folder = received.Folders[folder].Parent)
+        parts.prepend(received.Folders[folder].Name);
+    const QString& top = received.Folders[folder].Display;
+    if (parts.isEmpty())
+        return top;
+    const QString below = parts.join(u'/');
+    if (top.isEmpty())
+        return below;
+    return top.endsWith(u'/') ? top + below : top + u'/' + below;
+}
+
 QString DecodeDiskName(const QByteArray& raw)
 {
-    if (std::all_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) == 0; }))
-        return QString::fromLatin1(raw);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(raw);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder gbk("GBK");
-    return gbk.decode(raw);
+    return DecodeName(raw);
 }
 
 void FindReceived(const std::vector<QByteArray>& paths, const std::vector<QString>& shown,

@@ -26,12 +26,10 @@ QString ResultLines(const TReceived& received, const TChecked& result)
 {
     const QString path = ShownPath(received, result);
     if (!result.IsApplication)
-        return line(QStringLiteral("跳过  %1（不是申报文件）").arg(path));
-    const QString verdict = ResultText(result);
-    QString lines =
-        result.Findings.empty()
-            ? line(verdict + QStringLiteral("  ") + path)
-            : line(QStringLiteral("%1 %2  %3").arg(verdict).arg(result.Findings.size()).arg(path));
+        return line(QStringLiteral("跳过  %1（%2）")
+                        .arg(path, result.Skipped.isEmpty() ? QStringLiteral("不是申报文件")
+                                                            : result.Skipped));
+    QString lines = line(VerdictText(result) + QStringLiteral("  ") + path);
     for (const TFinding& finding : result.Findings)
         lines += line(QStringLiteral("    %1  %2")
                           .arg(finding.Severity == TFinding::Problem ? QStringLiteral("问题")
@@ -40,15 +38,42 @@ QString ResultLines(const TReceived& received, const TChecked& result)
     return lines;
 }
 
+QString VerdictText(const TChecked& result)
+{
+    const qsizetype problems = result.problems();
+    const qsizetype warnings = result.warnings();
+    if (problems > 0 && warnings > 0)
+        return QStringLiteral("有问题 %1，警告 %2").arg(problems).arg(warnings);
+    if (problems > 0)
+        return QStringLiteral("有问题 %1").arg(problems);
+    return warnings > 0 ? QStringLiteral("警告 %1").arg(warnings) : QStringLiteral("通过");
+}
+
+QString ProblemsAgain(const TReceived& received, const std::vector<TChecked>& results)
+{
+    QString lines;
+    qsizetype count = 0;
+    for (const TChecked& result : results) {
+        if (!result.IsApplication || result.problems() == 0)
+            continue;
+        lines += line(VerdictText(result) + QStringLiteral("  ") + ShownPath(received, result));
+        ++count;
+    }
+    if (count == 0)
+        return {};
+    return QStringLiteral("其中有问题的 %1 份：\n").arg(count) + lines;
+}
+
 QString ClosingLine(const TReceived& received, const std::vector<TChecked>& results)
 {
     qsizetype passed = 0;
     qsizetype warned = 0;
     qsizetype failed = 0;
     qsizetype skipped = 0;
+    qsizetype entries = 0; // entries that yield no application
     for (const TChecked& result : results) {
         if (!result.IsApplication)
-            ++skipped;
+            ++(result.Skipped.isEmpty() ? skipped : entries);
         else if (result.problems() > 0)
             ++failed;
         else if (result.warnings() > 0)
@@ -63,6 +88,8 @@ QString ClosingLine(const TReceived& received, const std::vector<TChecked>& resu
                         .arg(failed);
     if (skipped > 0)
         total += QStringLiteral("；跳过 %1 个其他 XML 文件").arg(skipped);
+    if (entries > 0)
+        total += QStringLiteral("；另跳过 %1 项").arg(entries);
     if (!received.Unreadable.isEmpty())
         total += QStringLiteral("；%1 个路径无法读取").arg(received.Unreadable.size());
     return total + QStringLiteral("。\n");
@@ -81,7 +108,8 @@ QByteArray ReportBytes(const TReceived& received, const std::vector<TChecked>& r
     report.reserve(size + 200);
     for (const QByteArray& part : parts)
         report += part;
-    return report + ClosingLine(received, results).toUtf8();
+    return report + ClosingLine(received, results).toUtf8() +
+           ProblemsAgain(received, results).toUtf8();
 }
 
 QString ProgressText(size_t done, size_t total)

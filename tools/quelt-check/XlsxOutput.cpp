@@ -1,7 +1,5 @@
 #include "XlsxOutput.h"
 
-#include "CsvOutput.h"
-
 #include "base/SystemReason.h"
 
 #include <QFile>
@@ -9,7 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <archive.h>
+#include <archive_entry.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -33,19 +38,76 @@ QByteArray cellText(const QString& value)
     return (text.first(cut) + u'…').toUtf8();
 }
 
+// libxlsxwriter's reasons are English: the usual ones in the user's words.
+QString workbookFailure(lxw_error error, int systemError)
+{
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("内存不足，工作簿无法生成");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return QStringLiteral("工作簿无法在临时文件夹中生成：%1")
+            .arg(SystemReasonText(systemError));
+    default:
+        return QStringLiteral("工作簿无法生成：libxlsxwriter 错误 %1").arg(int(error));
+    }
+}
+
+// libxlsxwriter prints its own lines, in English, to standard error; the tool tells the
+// reason itself. Standard error goes to /dev/null while the workbook is made (on one thread:
+// the checks are over by then).
+class TQuietStandardError
+{
+public:
+    TQuietStandardError()
+    {
+        std::fflush(stderr);
+        FSaved = ::dup(STDERR_FILENO);
+        if (const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+            ::close(null);
+        }
+    }
+    ~TQuietStandardError()
+    {
+        std::fflush(stderr);
+        if (FSaved >= 0) {
+            ::dup2(FSaved, STDERR_FILENO);
+            ::close(FSaved);
+        }
+    }
+    TQuietStandardError(const TQuietStandardError&) = delete;
+    TQuietStandardError& operator=(const TQuietStandardError&) = delete;
+
+private:
+    int FSaved = -1;
+};
+
 class Sheet
 {
 public:
-    Sheet(lxw_workbook* book, lxw_worksheet* sheet, lxw_format* bold, lxw_format* date)
-        : FBook(book), FSheet(sheet), FBold(bold), FDate(date)
+    Sheet(lxw_workbook* book, lxw_worksheet* sheet, lxw_format* bold, lxw_format* date,
+          lxw_format* amount)
+        : FBook(book), FSheet(sheet), FBold(bold), FDate(date), FAmount(amount)
     {
     }
 
-    void head(const QStringList& titles)
+    // The head row, frozen with the first columns; a filter over rows of the table; printed
+    // landscape on A4, one page wide, the head on every page.
+    void head(const QStringList& titles, lxw_row_t rows, int frozenColumns)
     {
         for (qsizetype c = 0; c < titles.size(); ++c)
             put(0, c, titles[c], FBold);
-        worksheet_freeze_panes(FSheet, 1, 0);
+        worksheet_freeze_panes(FSheet, 1, lxw_col_t(std::max(frozenColumns, 0)));
+        if (!titles.isEmpty())
+            check(worksheet_autofilter(FSheet, 0, 0, rows, lxw_col_t(titles.size() - 1)));
+        worksheet_set_landscape(FSheet);
+        worksheet_set_paper(FSheet, 9); // A4
+        worksheet_fit_to_pages(FSheet, 1, 0);
+        check(worksheet_repeat_rows(FSheet, 0, 0));
     }
 
     void text(lxw_row_t row, qsizetype column, const QString& value)
@@ -57,8 +119,11 @@ public:
     {
         const auto col = lxw_col_t(column);
         if (value.Type == TCell::Number) {
-            check(worksheet_write_number(FSheet, row, col, value.Amount, nullptr));
-            widen(column, int(value.Value.trimmed().size()));
+            const bool amount = value.Money;
+            check(
+                worksheet_write_number(FSheet, row, col, value.Amount, amount ? FAmount : nullptr));
+            widen(column, amount ? int(QString::number(value.Amount, 'f', 2).size())
+                                 : int(value.Value.trimmed().size()));
         } else if (value.Type == TCell::Date) {
             lxw_datetime day = {value.Day.year(), value.Day.month(), value.Day.day(), 0, 0, 0};
             check(worksheet_write_datetime(FSheet, row, col, &day, FDate));
@@ -104,6 +169,7 @@ private:
     lxw_worksheet* FSheet;
     lxw_format* FBold;
     lxw_format* FDate;
+    lxw_format* FAmount;
     std::vector<int> FWidths;
 };
 
@@ -134,18 +200,25 @@ int DisplayWidth(const QString& text)
     return std::max(widest, width);
 }
 
-bool WriteWorkbook(const QString& path, const QStringList& head,
-                   const std::vector<std::vector<TCell>>& rows,
-                   const std::vector<TFindingRow>& findings, QString* error)
+QStringList FindingsHead()
 {
-    // The library writes to a name of its own: the workbook is made aside, then put in place
-    // whole.
+    return {QStringLiteral("文件"), QStringLiteral("课题名称"), QStringLiteral("课题负责人"),
+            QStringLiteral("手机"), QStringLiteral("字段"),     QStringLiteral("问题"),
+            QStringLiteral("级别")};
+}
+
+bool MakeWorkbook(const QStringList& head, const std::vector<std::vector<TCell>>& rows,
+                  int frozenColumns, const std::vector<TFindingRow>& findings, QByteArray* bytes,
+                  QString* error)
+{
+    // The library writes to a file of its name: the workbook is made aside, then read.
     QTemporaryDir aside;
     if (!aside.isValid()) {
         *error = SystemReasonOf(aside.errorString());
         return false;
     }
     const QString made = aside.filePath(QStringLiteral("summary.xlsx"));
+    const TQuietStandardError quiet;
     lxw_workbook* book = workbook_new(QFile::encodeName(made).constData());
     if (!book) {
         *error = QStringLiteral("无法创建工作簿");
@@ -155,31 +228,33 @@ bool WriteWorkbook(const QString& path, const QStringList& head,
     format_set_bold(bold);
     lxw_format* date = workbook_add_format(book);
     format_set_num_format(date, "yyyy-mm-dd");
+    lxw_format* amount = workbook_add_format(book);
+    format_set_num_format(amount, "0.00");
 
-    Sheet summary(book, workbook_add_worksheet(book, "汇总"), bold, date);
-    summary.head(head);
+    Sheet summary(book, workbook_add_worksheet(book, "汇总"), bold, date, amount);
+    summary.head(head, lxw_row_t(rows.size()), frozenColumns);
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t c = 0; c < rows[r].size(); ++c)
             summary.cell(lxw_row_t(r + 1), qsizetype(c), rows[r][c]);
     summary.fitColumns();
 
-    Sheet listed(book, workbook_add_worksheet(book, "问题"), bold, date);
-    listed.head({QStringLiteral("文件"), QStringLiteral("字段"), QStringLiteral("问题"),
-                 QStringLiteral("级别")});
+    Sheet listed(book, workbook_add_worksheet(book, "问题"), bold, date, amount);
+    listed.head(FindingsHead(), lxw_row_t(findings.size()), 1);
     for (size_t r = 0; r < findings.size(); ++r) {
         const TFindingRow& finding = findings[r];
         const auto row = lxw_row_t(r + 1);
-        listed.text(row, 0, finding.File);
-        listed.text(row, 1, finding.Field);
-        listed.text(row, 2, finding.Text);
-        listed.text(row, 3, finding.Level);
+        qsizetype column = 0;
+        for (const QString* text : {&finding.File, &finding.Project, &finding.Leader,
+                                    &finding.Mobile, &finding.Field, &finding.Text, &finding.Level})
+            listed.text(row, column++, *text);
     }
     listed.fitColumns();
 
     const lxw_error closed = workbook_close(book);
+    const int closeError = errno;
     for (lxw_error e : {summary.FError, listed.FError, closed}) {
         if (e != LXW_NO_ERROR) {
-            *error = QString::fromUtf8(lxw_strerror(e));
+            *error = workbookFailure(e, closeError);
             return false;
         }
     }
@@ -188,5 +263,35 @@ bool WriteWorkbook(const QString& path, const QStringList& head,
         *error = FileErrorReason(file, errno);
         return false;
     }
-    return WriteFileWhole(path, file.readAll(), error);
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = FileErrorReason(file, errno);
+        return false;
+    }
+    return true;
+}
+
+bool IsSummaryWorkbook(const QByteArray& path)
+{
+    archive* zip = archive_read_new();
+    archive_read_support_format_zip(zip);
+    bool summary = false;
+    if (archive_read_open_filename(zip, path.constData(), 64 * 1024) == ARCHIVE_OK) {
+        archive_entry* entry = nullptr;
+        while (archive_read_next_header(zip, &entry) == ARCHIVE_OK) {
+            if (std::strcmp(archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "",
+                            "xl/workbook.xml") != 0)
+                continue;
+            // The sheets' names, a few hundred bytes; a workbook's list is never large.
+            QByteArray xml(1 << 20, '\0');
+            const la_ssize_t n = archive_read_data(zip, xml.data(), size_t(xml.size()));
+            if (n > 0) {
+                xml.resize(n);
+                summary = xml.contains("name=\"\xE6\xB1\x87\xE6\x80\xBB\""); // 汇总
+            }
+            break;
+        }
+    }
+    archive_read_free(zip);
+    return summary;
 }

@@ -2,21 +2,31 @@
 #include "Options.h"
 #include "Run.h"
 
+#include "base/SystemReason.h"
+
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    SilenceQtMessages();
     QCoreApplication application(argc, argv);
-    std::vector<QByteArray> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.emplace_back(argv[i]);
+    TToolCommandLine line = CheckCommandLine();
     QString error;
-    const std::optional<TCheckOptions> options = ParseOptions(arguments, &error);
+    const std::optional<TCheckOptions> options = ParseOptions(line, argc, argv, &error);
     if (!options) {
-        std::fprintf(stderr, "quelt-check: %s\n\n%s", error.toUtf8().constData(), kUsage);
+        PrintText(stderr, line.UsageMessage(error));
         return ExitUsage;
+    }
+    if (options->Help || options->Version) {
+        if (PrintText(stdout, options->Help ? line.HelpText() : line.VersionText()) &&
+            std::fflush(stdout) == 0)
+            return ExitPassed;
+        PrintText(stderr, QStringLiteral("quelt-check: 未能完整写到标准输出（%1）\n")
+                              .arg(SystemReasonText(errno)));
+        return ExitUnreadable;
     }
     return RunCheck(*options, stdout, stderr);
 }

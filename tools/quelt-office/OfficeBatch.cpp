@@ -4,6 +4,7 @@
 #include "CsvOutput.h"
 #include "Received.h"
 #include "Template.h"
+#include "ToolOutput.h"
 #include "XlsxOutput.h"
 
 #include "application/AttachValue.h"
@@ -41,27 +42,34 @@ TOfficeRow rowOf(const TReceived& received, const TCandidate& candidate, TChecke
                  const QStringList& bases)
 {
     const TFolder& folder = received.Folders[checked.Folder];
-    const TFolderEntry& entry = folder.Entries[candidate.Entry];
+    const QString container = FolderPath(received, checked.Folder);
     TOfficeRow row;
     row.Path = ShownPath(received, checked);
-    row.Container = folder.Display;
+    row.Container = container;
     for (const QString& base : bases)
         if (row.Path.startsWith(QFileInfo(base).fileName() + u'/') || bases.size() == 1) {
             row.FullPath = JoinPath(QFileInfo(base).absolutePath(), row.Path);
             break;
         }
-    row.InArchive = bool(folder.Zip);
-    if (row.InArchive)
-        row.Bytes = candidate.Bytes;
-    else
-        row.DiskFile = folder.DiskPathOf(entry);
-    if (!row.InArchive)
-        row.SavedAt = QFileInfo(QFile::decodeName(row.DiskFile)).lastModified();
+    row.InArchive = bool(folder.Archive);
+    if (candidate.Entry != kNoIndex) {
+        const TFolderEntry& entry = folder.Entries[candidate.Entry];
+        if (row.InArchive) {
+            row.Archive = folder.Archive;
+            row.Ordinal = entry.Ordinal;
+            row.EntryName = entry.Raw;
+        } else {
+            row.DiskFile = folder.DiskPathOf(entry);
+            row.SavedAt = QFileInfo(QFile::decodeName(row.DiskFile)).lastModified();
+        }
+    }
     if (!checked.IsApplication) {
         row.Type = TOfficeRow::Skipped;
         row.Result = SkippedText();
-        row.Cells =
-            otherCells(folder.Display, checked.File, row.Result, QStringLiteral("不是申报文件"));
+        row.Listed = !checked.Skipped.isEmpty();
+        row.Cells = row.Listed ? TableRow(received, checked)
+                               : otherCells(container, checked.File, row.Result,
+                                            QStringLiteral("不是申报文件"));
         return row;
     }
     row.Result = ResultText(checked);
@@ -77,8 +85,9 @@ TOfficeRow rowOf(const TReceived& received, const TCandidate& candidate, TChecke
             state = A::Missing;
         else if (file->Type != TFolderEntry::File)
             state = A::NotAFile;
-        else if ((folder.Zip ? file->Size
-                             : QFileInfo(QFile::decodeName(folder.DiskPathOf(*file))).size()) <= 0)
+        else if ((folder.Archive
+                      ? file->Size
+                      : QFileInfo(QFile::decodeName(folder.DiskPathOf(*file))).size()) <= 0)
             state = A::Empty;
         row.Attachments.push_back({name, state});
     }
@@ -189,15 +198,29 @@ bool WriteBatchTable(const QString& path, const std::vector<const TOfficeRow*>& 
     std::vector<std::vector<TCell>> cells;
     std::vector<TFindingRow> findings;
     for (const TOfficeRow* row : rows) {
-        if (row->Type != TOfficeRow::Application)
+        if (row->Type != TOfficeRow::Application && !row->Listed)
             continue;
         cells.push_back(row->Cells);
+        const auto value = [&](const char16_t* key) {
+            const int column = TableColumn(key);
+            return column >= 0 && size_t(column) < row->Cells.size()
+                       ? row->Cells[size_t(column)].Value
+                       : QString();
+        };
         for (const TFinding& finding : row->Findings)
-            findings.push_back({row->Path, finding.Field, finding.Text,
+            findings.push_back({row->Path, value(u"kyName"), value(u"kyPrincipal"),
+                                value(u"cellphone"), finding.Field, finding.Text,
                                 finding.Severity == TFinding::Problem ? QStringLiteral("问题")
                                                                       : QStringLiteral("警告")});
     }
+    QByteArray bytes;
     if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-        return WriteFileWhole(path, CsvDocument(TableHead(), cells), error);
-    return WriteWorkbook(path, TableHead(), cells, findings, error);
+        bytes = CsvDocument(TableHead(), cells);
+    else if (!MakeWorkbook(TableHead(), cells, TableColumn(u"kyName") + 1, findings, &bytes, error))
+        return false;
+    // The file chosen in the dialog: a pipe or a device is written into, never replaced.
+    bool wrongArgument = false;
+    const std::optional<TToolOutput> output =
+        InspectOutput(path, {}, {}, QString(), error, &wrongArgument);
+    return output && WriteOutput(*output, bytes, error);
 }

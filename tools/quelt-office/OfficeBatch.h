@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Findings.h"
+#include "Received.h"
 #include "Table.h"
 
 #include "application/Application.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // One row of the office window: an application, or an entry that yields none.
@@ -34,10 +36,14 @@ struct TOfficeRow
     QString Container; // the folder or archive it was found in, as shown
     bool Loaded = false;
     TApplication Values; // for the paper form; empty unless Loaded
+    bool Listed = false; // skipped for a reason the tables give (not other XML)
 
-    // Where it can be read: a file on disk (its bytes path), or its bytes (inside an archive).
+    // Where it can be read: a file on disk (its bytes path), or an archive's entry, read
+    // when it is opened (ReadArchiveEntry); neither for an entry that cannot be opened.
     QByteArray DiskFile;
-    QByteArray Bytes;
+    std::shared_ptr<const TArchivePlace> Archive;
+    qint64 Ordinal = -1;
+    QByteArray EntryName;
     bool InArchive = false;
     QDateTime SavedAt; // the file's modification time, when known
 };
@@ -61,7 +67,8 @@ TOfficeBatch CheckBatch(const QStringList& paths, const QString& templateFile,
                         const std::function<void(size_t, size_t)>& progress = {});
 
 // What the batch's rows give as a table for quelt-check's CSV and workbook writers: the
-// application rows among rows, in their order. False with the reason in error.
+// application rows among rows and the entries skipped for a reason, in their order. False with the
+// reason in error.
 bool WriteBatchTable(const QString& path, const std::vector<const TOfficeRow*>& rows,
                      QString* error);
 

@@ -2,6 +2,8 @@
 
 #include "ResultsModel.h"
 
+#include "Batch.h"
+
 #include "base/MessageText.h"
 #include "base/SystemReason.h"
 #include "platform/Dialogs.h"
@@ -416,7 +418,9 @@ void TOfficeWindow::ShowBatch(TOfficeBatch&& batch)
     const qsizetype passed = batch.Count(QStringLiteral("通过"));
     const qsizetype warned = batch.Count(QStringLiteral("警告"));
     const qsizetype failed = batch.Count(QStringLiteral("有问题"));
-    const qsizetype skipped = batch.Count(SkippedText());
+    const qsizetype listed = std::count_if(batch.Rows.begin(), batch.Rows.end(),
+                                           [](const TOfficeRow& row) { return row.Listed; });
+    const qsizetype skipped = batch.Count(SkippedText()) - listed;
     const bool same = batch.Paths == FPaths;
     const int sortColumn = FTable->horizontalHeader()->sortIndicatorSection();
     const Qt::SortOrder sortOrder = FTable->horizontalHeader()->sortIndicatorOrder();
@@ -448,6 +452,8 @@ void TOfficeWindow::ShowBatch(TOfficeBatch&& batch)
                           .arg(failed);
     if (skipped > 0)
         summary += QStringLiteral("；跳过 %1 个其他 XML 文件").arg(skipped);
+    if (listed > 0)
+        summary += QStringLiteral("；另跳过 %1 项").arg(listed);
     if (!batch.Unreadable.isEmpty())
         summary += QStringLiteral("；%1 个路径无法读取").arg(batch.Unreadable.size());
     if (passed + warned + failed == 0)
@@ -646,14 +652,25 @@ void TOfficeWindow::closeEvent(QCloseEvent* event)
 
 QString TOfficeWindow::openableFile(const TOfficeRow& row, QString* error)
 {
-    if (!row.InArchive) {
+    if (!row.InArchive && !row.DiskFile.isEmpty()) {
         const QString name = QFile::decodeName(row.DiskFile);
         if (QFile::encodeName(name) == row.DiskFile)
             return name;
     }
     // Inside an archive, or a name not in UTF-8: a read-only copy in a folder of this run.
-    QByteArray bytes = row.Bytes;
-    if (!row.InArchive) {
+    QByteArray bytes;
+    if (row.InArchive) {
+        if (!row.Archive) {
+            *error = QStringLiteral("压缩包中没有可打开的文件");
+            return {};
+        }
+        if (!ReadArchiveEntry(*row.Archive, row.Ordinal, row.EntryName, &bytes, error))
+            return {};
+    } else {
+        if (row.DiskFile.isEmpty()) {
+            *error = QStringLiteral("没有可打开的文件");
+            return {};
+        }
         // By its bytes: the name does not survive a trip through text.
         const int fd = ::open(row.DiskFile.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         QFile source;

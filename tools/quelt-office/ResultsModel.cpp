@@ -44,7 +44,7 @@ void TResultsModel::SetRows(std::vector<TOfficeRow> rows)
     // Names, units and titles: the folder, the file, the project, the unit, its leader.
     std::vector<int> searched = {0, 1};
     for (const char16_t* key : {u"kyName", u"declareDept", u"kyPrincipal"})
-        searched.push_back(kFirstFieldColumn + int(&FieldOf(key) - Fields().data()));
+        searched.push_back(TableColumn(key));
     FSearchText.clear();
     FSearchText.reserve(FRows.size());
     for (const TOfficeRow& row : FRows) {

@@ -7,16 +7,21 @@ save writes it. Run from the repository with the path of a built quelt-dump:
     tests/data/check/make-data.py build-test/quelt-dump
 
 Each folder holds one kind of case; expected.json beside this script says what the check
-must find in each file (the field and the level of every finding, in order).
+must find in each file (the field and the level of every finding, in order; null for other
+XML, skipped; a text for an entry that yields no application: the reason it is listed with).
+The 7z is made by 7z (p7zip-full), the RAR by tests/check/make-rar.py.
 """
 import json
 import os
 import shutil
 import subprocess
 import sys
+import tarfile
+import warnings
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+MAKE_RAR = os.path.join(HERE, "..", "..", "check", "make-rar.py")
 ROOT = os.path.join(HERE, "received")
 TEMPLATE = os.path.join(HERE, "..", "..", "..", "data", "Quelt.xml")
 
@@ -190,6 +195,73 @@ def main():
         os.makedirs(os.path.dirname(os.path.join(ROOT, rel)), exist_ok=True)
         zip_entries(os.path.join(ROOT, rel), entries, utf8)
         expected[f"{rel}/{inner}/{inner}.xml"] = []  # shown with "/" whatever the archive holds
+
+    # The other formats applicants send, each holding one application folder.
+    def packed(rel, person, unit, pack):
+        inner = f"{person}（{unit}）"
+        tmp = os.path.join(HERE, "tmp-pack")
+        shutil.rmtree(tmp, ignore_errors=True)
+        application(dump, os.path.join(tmp, inner, inner + ".xml"),
+                    {"kyPrincipal": person, "declareDept": unit, "kyName": f"{unit}固废资源化研究"})
+        target = os.path.join(ROOT, rel)
+        pack(tmp, inner, target)
+        shutil.rmtree(tmp)
+        expected[f"{rel}/{inner}/{inner}.xml"] = []
+
+    def seven_zip(tmp, inner, target):
+        subprocess.run(["7z", "a", "-bd", "-bso0", target, inner], cwd=tmp, check=True)
+
+    def tar_gz(tmp, inner, target):
+        # Names as GBK bytes, as an archiver on a Chinese Windows writes them.
+        with tarfile.open(target, "w:gz", format=tarfile.GNU_FORMAT, encoding="gbk") as t:
+            t.add(os.path.join(tmp, inner), arcname=inner)
+
+    def rar(tmp, inner, target):
+        names = [f"{inner}/="] + [f"{inner}/{n}={os.path.join(tmp, inner, n)}"
+                                  for n in sorted(os.listdir(os.path.join(tmp, inner)))]
+        subprocess.run([sys.executable, MAKE_RAR, "4", target] + names, check=True)
+
+    packed("13 压缩包/周九（江苏大学）.7z", "周九", "江苏大学", seven_zip)
+    packed("13 压缩包/吴十（南京工业大学）.tar.gz", "吴十", "南京工业大学", tar_gz)
+    packed("13 压缩包/郑一（南京邮电大学）.rar", "郑一", "南京邮电大学", rar)
+
+    # An archive that holds one application file twice: the first is checked, both named.
+    tmp = os.path.join(HERE, "tmp-pack")
+    shutil.rmtree(tmp, ignore_errors=True)
+    inner = "两份（金陵科技学院）"
+    data = application(dump, os.path.join(tmp, inner + ".xml"),
+                       {"declareDept": "金陵科技学院", "kyName": "城市内涝预警研究"})
+    entries = [(f"{inner}/{inner}.xml", data)]
+    for name in ("申报书.doc", "预算表.xls"):
+        with open(os.path.join(tmp, name), "rb") as f:
+            entries.append((f"{inner}/{name}", f.read()))
+    entries.append((f"{inner}/{inner}.xml", data[: len(data) // 2]))
+    shutil.rmtree(tmp)
+    warnings.simplefilter("ignore", UserWarning)  # zipfile warns of the name held twice
+    with zipfile.ZipFile(os.path.join(ROOT, "13 压缩包", inner + ".zip"), "w") as z:
+        for name, payload in entries:
+            z.writestr(zipfile.ZipInfo(name, date_time=(2024, 3, 5, 9, 0, 0)), payload)
+    expected[f"13 压缩包/{inner}.zip/{inner}/{inner}.xml"] = [["文件", "问题"]]
+
+    # A comment before the root element: it loads, but with no record.
+    rel = "11 损坏/注释（南京审计大学）/注释（南京审计大学）.xml"
+    data = application(dump, os.path.join(ROOT, rel), {"declareDept": "南京审计大学"})
+    at = data.index(b"?>") + 2
+    with open(os.path.join(ROOT, rel), "wb") as f:
+        f.write(data[:at] + "\r\n<!-- 由其他系统导出 -->".encode("gb2312") + data[at:])
+    expected[rel] = [["文件", "问题"]]
+
+    # Entries of the named folder that yield no application.
+    os.makedirs(os.path.join(ROOT, "14 没有申报", "王二（徐州工程学院）"))
+    with open(os.path.join(ROOT, "14 没有申报", "王二（徐州工程学院）", "申报书.docx"), "wb") as f:
+        f.write(b"docx")
+    expected["14 没有申报"] = "没有申报文件"
+    with zipfile.ZipFile(os.path.join(ROOT, "15 空压缩包.zip"), "w") as z:
+        z.writestr(zipfile.ZipInfo("申报书.doc", date_time=(2024, 3, 5, 9, 0, 0)), b"doc")
+    expected["15 空压缩包.zip"] = "没有申报文件"
+    with open(os.path.join(ROOT, "16 格式.arj"), "wb") as f:
+        f.write(b"\x60\xea an ARJ header, a format not read")
+    expected["16 格式.arj"] = "无法读取的压缩格式"
 
     with open(os.path.join(HERE, "expected.json"), "w", encoding="utf-8") as f:
         json.dump(expected, f, ensure_ascii=False, indent=1, sort_keys=True)
