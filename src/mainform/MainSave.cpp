@@ -283,8 +283,8 @@ void TfrmQuelt::SaveInfo()
         QStringList notSaved = FFailedCopies;
         for (const qsizetype row : plan.Unsaved)
             notSaved << rowLabel(row, rowTexts.value(row)) +
-                            QStringLiteral(
-                                "没有可保存的文件（加载前添加的行，或所载名称不是文件名）。");
+                            QStringLiteral("没有可保存的文件（名称是输入的，没有选择文件；或所载名"
+                                           "称不是文件名）。");
 
         QString listError;
         try {

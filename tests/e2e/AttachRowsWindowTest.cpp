@@ -5,6 +5,7 @@
 #include "XServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -85,8 +86,18 @@ TEST(AttachRowsWindow, RemoveButtonsAreDrawnAtTheRowsEndsAndAClickTakesTheRowOff
         ASSERT_FALSE(remove.isEmpty()) << row;
         EXPECT_EQ(remove.left(), browse.right()) << row;
         EXPECT_EQ(remove.top(), browse.top()) << row;
-        QThread::msleep(300); // the paint after the rows were added
-        const Ink ink = inkIn(display.get(), quelt.window(), remove.adjusted(2, 2, -2, -2));
+        // The rows were added just now: their paint may still be on its way to the server.
+        const QRect face = remove.adjusted(2, 2, -2, -2);
+        const auto drawn = [&](const Ink& i) {
+            return i.dark > 20 && i.coloured > remove.width() * remove.height() / 2;
+        };
+        QElapsedTimer painted;
+        painted.start();
+        Ink ink = inkIn(display.get(), quelt.window(), face);
+        while (!drawn(ink) && painted.elapsed() < 30000) {
+            QThread::msleep(100);
+            ink = inkIn(display.get(), quelt.window(), face);
+        }
         EXPECT_GT(ink.dark, 20) << "no caption drawn on row " << row;
         EXPECT_GT(ink.coloured, remove.width() * remove.height() / 2) << "no face on row " << row;
     }
@@ -99,7 +110,7 @@ TEST(AttachRowsWindow, RemoveButtonsAreDrawnAtTheRowsEndsAndAClickTakesTheRowOff
     QStringList rows;
     do {
         rows = quelt.rows();
-    } while (rows.size() != 2 && timer.elapsed() < 10000);
+    } while (rows.size() != 2 && timer.elapsed() < 30000);
     EXPECT_EQ(rows, (QStringList{QStringLiteral("a.doc"), QStringLiteral("预算表.xls")}));
     EXPECT_TRUE(quelt.where(QStringLiteral("edtAttach2")).isEmpty());
     const QRect last = quelt.where(QStringLiteral("edtAttach1"));
@@ -109,7 +120,7 @@ TEST(AttachRowsWindow, RemoveButtonsAreDrawnAtTheRowsEndsAndAClickTakesTheRowOff
     do {
         QThread::msleep(100);
         left = inkIn(display.get(), quelt.window(), below);
-    } while (left.coloured > 0 && timer.elapsed() < 10000);
+    } while (left.coloured > 0 && timer.elapsed() < 30000);
     EXPECT_EQ(left.coloured, 0) << "the removed row is still drawn";
 }
 

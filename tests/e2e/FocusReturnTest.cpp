@@ -64,12 +64,15 @@ TEST_P(FocusAfterMessage, LeavingAMalformedAmountAgainRunsItsRuleAndSaveChecksIt
     ASSERT_TRUE(quelt.command(QStringLiteral("saveas ") + folder.filePath("张三.xml")));
 
     ASSERT_TRUE(quelt.click(QStringLiteral("edtZtr")));
+    ASSERT_TRUE(quelt.waitFocusIn(QStringLiteral("edtZtr"), 30000));
     ASSERT_TRUE(quelt.key(QStringLiteral("End shift+Home BackSpace")));
     ASSERT_TRUE(quelt.type(QStringLiteral("1..2")));
     ASSERT_TRUE(quelt.key(QStringLiteral("Tab")));
     EXPECT_EQ(quelt.nextMessage().toStdString(), "'1..2' 不是有效的数值");
     ASSERT_TRUE(quelt.closeMessage());
-    EXPECT_TRUE(quelt.waitFocused(5000)) << "the form did not get the focus back";
+    EXPECT_TRUE(quelt.waitFocused(30000)) << "the form did not get the focus back";
+    EXPECT_TRUE(quelt.waitFocusIn(QStringLiteral("edtZtr"), 30000))
+        << "the amount field did not get the focus back";
 
     // The focus is back in the field: the next keys go on typing into it, and leaving it
     // runs the rule again.
@@ -77,7 +80,7 @@ TEST_P(FocusAfterMessage, LeavingAMalformedAmountAgainRunsItsRuleAndSaveChecksIt
     ASSERT_TRUE(quelt.key(QStringLiteral("Tab")));
     EXPECT_EQ(quelt.nextMessage().toStdString(), "'1..23' 不是有效的数值");
     ASSERT_TRUE(quelt.closeMessage());
-    ASSERT_TRUE(quelt.waitFocused(5000));
+    ASSERT_TRUE(quelt.waitFocused(30000));
 
     // Save checks the field the focus is in before anything is written.
     ASSERT_TRUE(quelt.click(QStringLiteral("tbnSave")));
@@ -86,7 +89,7 @@ TEST_P(FocusAfterMessage, LeavingAMalformedAmountAgainRunsItsRuleAndSaveChecksIt
     EXPECT_EQ(savedFiles(folder.path()), QStringList());
 
     // Mended, the amount is saved.
-    ASSERT_TRUE(quelt.waitFocused(5000));
+    ASSERT_TRUE(quelt.waitFocused(30000));
     ASSERT_TRUE(quelt.key(QStringLiteral("End shift+Home BackSpace")));
     ASSERT_TRUE(quelt.type(QStringLiteral("7")));
     ASSERT_TRUE(quelt.click(QStringLiteral("tbnSave")));

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -157,6 +158,54 @@ protected:
         xdotool(QStringList{u"key"_s, u"--delay"_s, u"100"_s} + names);
     }
 
+    // The window's client origin once the window manager has placed it and made it active:
+    // the same place read twice in a row while it is the active window.
+    QPoint placedOrigin(qulonglong window)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QPoint before(-1, -1);
+        while (timer.elapsed() < 30000) {
+            const QPoint now = clientOrigin(window);
+            if (now == before && waitActive(window))
+                return now;
+            before = now;
+            QThread::msleep(200);
+        }
+        return before;
+    }
+
+    // Whether the window became the active one, the one the keys go to.
+    bool waitActive(qulonglong window)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 30000) {
+            if (xdotool({u"getactivewindow"_s}) == QString::number(window))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    // A copy on the disk that reads and holds, waited for.
+    std::optional<TRecoveryForm>
+    waitForCopyWhere(const std::function<bool(const TRecoveryForm&)>& holds, int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            for (const QString& name : copies()) {
+                TRecoveryForm form;
+                QString error;
+                if (ReadRecoveryCopy(QDir(data()).filePath(name), &form, &error) && holds(form))
+                    return form;
+            }
+            QThread::msleep(100);
+        } while (timer.elapsed() < ms);
+        return std::nullopt;
+    }
+
     // The one copy on the disk once it reads and its title is title.
     std::optional<TRecoveryForm> waitForCopy(const QString& title, int ms = 20000)
     {
@@ -196,30 +245,45 @@ TEST_F(RecoveryWindow, TypedChineseSurvivesSigkillAndIsRecoveredDiscardedOrKeptF
         startQuelt(quelt);
         const qulonglong window = waitForWindow(u"Quelt"_s);
         ASSERT_NE(window, 0u) << "no window titled Quelt appeared";
-        // Once the window manager has placed it.
-        QThread::msleep(1000);
-        const QPoint origin = clientOrigin(window);
+        const QPoint origin = placedOrigin(window);
+        // Each field typed reaches the program's copy before the next is clicked: a click
+        // that comes while the program is still taking the typed keys is lost.
+        const auto reached = [&](const std::function<bool(const TRecoveryForm&)>& holds) {
+            return waitForCopyWhere(holds, 60000).has_value();
+        };
         typeAt(origin, kTitleField, u"城市地下管网监测研究"_s);
+        ASSERT_TRUE(reached([](const TRecoveryForm& f) {
+            return f.Values.Value(u"kyName") == u"城市地下管网监测研究"_s;
+        })) << "no copy of the typed form appeared in "
+            << data().toStdString() << ": " << copies().join(u' ').toStdString() << ", titled "
+            << titles().join(u' ').toStdString();
         typeAt(origin, kUnitField, u"某某大学"_s);
+        ASSERT_TRUE(reached([](const TRecoveryForm& f) {
+            return f.Values.Value(u"declareDept") == u"某某大学"_s;
+        })) << titles().join(u' ').toStdString();
         typeAt(origin, kLeaderField, u"张三"_s);
+        ASSERT_TRUE(reached(
+            [](const TRecoveryForm& f) { return f.Values.Value(u"kyPrincipal") == u"张三"_s; }));
         typeAt(origin, kContentMemo, u"第一段研究内容，第二段"_s);
+        ASSERT_TRUE(reached([](const TRecoveryForm& f) {
+            return f.Values.Value(u"itemInvContent") == u"第一段研究内容，第二段"_s;
+        }));
         typeAt(origin, kResultMemo, u"研究报告一份"_s);
+        ASSERT_TRUE(reached([](const TRecoveryForm& f) {
+            return f.Values.Value(u"referFruit") == u"研究报告一份"_s;
+        }));
         typeAt(origin, kAttachRow, u"说明一"_s);
+        ASSERT_TRUE(
+            reached([](const TRecoveryForm& f) { return f.RowTexts == QStringList{u"说明一"_s}; }));
         typeAt(origin, kAddRow, QString());
+        ASSERT_TRUE(reached([](const TRecoveryForm& f) { return f.RowTexts.size() == 2; }));
         typeAt(origin, kSecondRow, u"说明二"_s);
-
-        const std::optional<TRecoveryForm> copy = waitForCopy(u"城市地下管网监测研究"_s);
-        ASSERT_TRUE(copy) << "no copy of the typed form appeared in " << data().toStdString()
-                          << ": " << copies().join(u' ').toStdString() << ", titled "
-                          << titles().join(u' ').toStdString();
-        // Every field and row as typed, once the last of it reached the copy.
-        QElapsedTimer settle;
-        settle.start();
-        std::optional<TRecoveryForm> last = copy;
-        while (settle.elapsed() < 15000 &&
-               !(last && last->RowTexts == QStringList{u"说明一"_s, u"说明二"_s}))
-            last = waitForCopy(u"城市地下管网监测研究"_s, 500);
-        ASSERT_TRUE(last);
+        const std::optional<TRecoveryForm> last = waitForCopyWhere(
+            [](const TRecoveryForm& f) {
+                return f.RowTexts == QStringList{u"说明一"_s, u"说明二"_s};
+            },
+            60000);
+        ASSERT_TRUE(last) << titles().join(u' ').toStdString();
         typed = *last;
         EXPECT_EQ(typed.Values.Value(u"declareDept"), u"某某大学"_s);
         EXPECT_EQ(typed.Values.Value(u"kyPrincipal"), u"张三"_s);
@@ -251,7 +315,9 @@ TEST_F(RecoveryWindow, TypedChineseSurvivesSigkillAndIsRecoveredDiscardedOrKeptF
     {
         QProcess quelt;
         startQuelt(quelt);
-        ASSERT_NE(waitForWindow(u"提问"_s), 0u) << "no question at the start after the kill";
+        const qulonglong question = waitForWindow(u"提问"_s);
+        ASSERT_NE(question, 0u) << "no question at the start after the kill";
+        ASSERT_TRUE(waitActive(question));
         keys({u"Escape"_s});
         ASSERT_NE(waitForWindow(u"Quelt"_s), 0u);
         QThread::msleep(3000); // a form the user has not changed leaves no copy of its own
@@ -263,8 +329,9 @@ TEST_F(RecoveryWindow, TypedChineseSurvivesSigkillAndIsRecoveredDiscardedOrKeptF
     {
         QProcess quelt;
         startQuelt(quelt);
-        ASSERT_NE(waitForWindow(u"提问"_s), 0u)
-            << "以后再说 did not keep the copy for the next start";
+        const qulonglong question = waitForWindow(u"提问"_s);
+        ASSERT_NE(question, 0u) << "以后再说 did not keep the copy for the next start";
+        ASSERT_TRUE(waitActive(question));
         const QString old = copies().value(0);
         keys({u"Return"_s});
         ASSERT_NE(waitForWindow(u"Quelt"_s), 0u);
@@ -287,7 +354,9 @@ TEST_F(RecoveryWindow, TypedChineseSurvivesSigkillAndIsRecoveredDiscardedOrKeptF
     {
         QProcess quelt;
         startQuelt(quelt);
-        ASSERT_NE(waitForWindow(u"提问"_s), 0u);
+        const qulonglong question = waitForWindow(u"提问"_s);
+        ASSERT_NE(question, 0u);
+        ASSERT_TRUE(waitActive(question));
         keys({u"Tab"_s, u"space"_s}); // from 恢复 to 丢弃
         ASSERT_NE(waitForWindow(u"Quelt"_s), 0u);
         EXPECT_TRUE(copies().isEmpty()) << copies().join(u' ').toStdString();

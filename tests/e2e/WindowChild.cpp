@@ -13,6 +13,7 @@
 //   clipboard TEXT   puts TEXT on the clipboard, as another program's copy would
 //   note             answers "note X Y W H<TAB>TEXT": the field note shown, if any
 //   rows             answers "rows<TAB>TEXT<TAB>TEXT...": the attachment rows' texts
+//   focus            answers "focus NAME": the control holding the focus (none: empty)
 // Every message the window shows goes to stdout as "message<TAB>CAPTION<TAB>TEXT" before
 // it opens (line breaks as "\n"); "ready" once the window is shown and active, then
 // "window ID", its X window.
@@ -141,6 +142,9 @@ int main(int argc, char** argv)
                         .arg(r.width())
                         .arg(r.height())
                         .arg(note ? note->text() : QString()));
+            } else if (command == u"focus") {
+                const QWidget* focused = QApplication::focusWidget();
+                say(QStringLiteral("focus ") + (focused ? focused->objectName() : QString()));
             } else if (command == u"rows") {
                 say(QStringLiteral("rows\t") + form->AttachRows().Texts().join(u'\t'));
             } else if (command == u"where") {

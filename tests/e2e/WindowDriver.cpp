@@ -132,9 +132,38 @@ bool WindowDriver::click(const QString& name)
     if (place.isEmpty())
         return false;
     const QPoint middle = place.center();
-    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
-                    QString::number(FWindow), QString::number(middle.x()),
-                    QString::number(middle.y()), QStringLiteral("click"), QStringLiteral("1")});
+    // The window manager may still be placing the window: the pointer is moved onto the
+    // control again until two moves a moment apart put it at the same place on the screen,
+    // and only then pressed.
+    QElapsedTimer timer;
+    timer.start();
+    QPoint before(-1, -1);
+    while (timer.elapsed() < 30000) {
+        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                      QString::number(FWindow), QString::number(middle.x()),
+                      QString::number(middle.y())}))
+            return false;
+        const QPoint now = pointer();
+        if (now == before)
+            return xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        before = now;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+QPoint WindowDriver::pointer()
+{
+    QPoint at;
+    const QString output =
+        xdotoolOutput({QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    for (const QString& line : output.split(u'\n')) {
+        if (line.startsWith(u"X="))
+            at.setX(line.mid(2).toInt());
+        if (line.startsWith(u"Y="))
+            at.setY(line.mid(2).toInt());
+    }
+    return at;
 }
 
 bool WindowDriver::type(const QString& text)
@@ -158,7 +187,7 @@ bool WindowDriver::closeMessage()
     QElapsedTimer timer;
     timer.start();
     unsigned long box = 0;
-    while (timer.elapsed() < 10000) {
+    while (timer.elapsed() < 30000) {
         const unsigned long focused = focusedWindow();
         if (focused != 0 && focused != FWindow && focused > 1 &&
             xdotoolOutput({QStringLiteral("getwindowname"), QString::number(focused)}) != "") {
@@ -169,7 +198,7 @@ bool WindowDriver::closeMessage()
     }
     if (!box || !key(QStringLiteral("Return")))
         return false;
-    while (timer.elapsed() < 20000) {
+    while (timer.elapsed() < 60000) {
         if (!xdotool({QStringLiteral("getwindowname"), QString::number(box)}))
             return true;
         const QString visible =
@@ -188,6 +217,27 @@ bool WindowDriver::waitFocused(int timeoutMs)
     timer.start();
     while (timer.elapsed() < timeoutMs) {
         if (focusedWindow() == FWindow)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+QString WindowDriver::focusedControl()
+{
+    FChild.write("focus\n");
+    const QString answer =
+        nextLine([](const QString& l) { return l.startsWith(u"focus "); }, 10000);
+    nextLine([](const QString& l) { return l == u"done focus"; }, 10000);
+    return answer.mid(6);
+}
+
+bool WindowDriver::waitFocusIn(const QString& name, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (focusedControl() == name)
             return true;
         QThread::msleep(50);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -32,7 +33,7 @@ public:
     // The attachment rows' texts.
     QStringList rows();
     // The next message the window shows, waiting up to timeoutMs; empty when none came.
-    QString nextMessage(int timeoutMs = 10000);
+    QString nextMessage(int timeoutMs = 30000);
 
     // xdotool with these arguments on the display; true when it succeeded.
     bool xdotool(const QStringList& arguments);
@@ -48,10 +49,16 @@ public:
     bool closeMessage();
     // Waits until the form holds the X input focus, up to timeoutMs.
     bool waitFocused(int timeoutMs);
+    // The control holding the focus in the program, as the program has seen the events so far.
+    QString focusedControl();
+    // Waits until the program has given the focus to the control, up to timeoutMs.
+    bool waitFocusIn(const QString& name, int timeoutMs);
     // Every line the child wrote that was not read as an answer.
     const QStringList& lines() const { return FLines; }
 
 private:
+    // The pointer's place on the screen.
+    QPoint pointer();
     QString nextLine(const std::function<bool(const QString&)>& wanted, int timeoutMs);
     QString FDisplay;
     QProcess FChild;

@@ -290,9 +290,10 @@ TEST_F(LongAttachLoad, TimeGrowsWithTheRowsNotTheirSquare)
     constexpr int Rows = 4000;
     const QString files[2] = {writeApplication(QStringLiteral("少"), Rows),
                               writeApplication(QStringLiteral("多"), 4 * Rows)};
-    // The faster of two loads of each, alternated, so a busy moment of the machine counts less.
+    // The fastest of three loads of each, alternated, so that a busy moment of the machine
+    // (other tests run beside this one) slows one load, not the figure.
     qint64 times[2] = {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
-    for (int run = 0; run < 4; ++run) {
+    for (int run = 0; run < 6; ++run) {
         const int size = run % 2;
         form.reset();
         form = std::make_unique<TfrmQuelt>();

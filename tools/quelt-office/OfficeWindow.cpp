@@ -33,6 +33,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -47,6 +48,24 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+
+// A button whose whole face opens its menu: the style draws the menu's arrow in the bottom
+// right corner, over the caption unless the button is made wider by the arrow's width.
+class TMenuToolButton final : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override
+    {
+        QSize size = QToolButton::sizeHint();
+        size.rwidth() += style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, this);
+        return size;
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -165,7 +184,7 @@ void TOfficeWindow::buildToolbar()
         &TOfficeWindow::OpenArchiveClick);
 
     FRecentMenu = new QMenu(this);
-    auto* recent = new QToolButton(bar);
+    auto* recent = new TMenuToolButton(bar);
     recent->setText(QStringLiteral("最近打开"));
     recent->setToolTip(QStringLiteral("再次检查最近打开的一批申报"));
     recent->setMenu(FRecentMenu);
