@@ -1,5 +1,6 @@
 #include "app/SessionEnd.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -24,7 +25,9 @@ void OnTerminationSignals(std::function<void()> beforeEnd)
 {
     if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return; // the signals keep their default: the process ends at once
-    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read);
+    // Owned by the application, so that it goes with it at a normal end.
+    auto* notifier =
+        new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier,
                      [beforeEnd = std::move(beforeEnd)] {
                          unsigned char number = 0;

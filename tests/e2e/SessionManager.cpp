@@ -149,6 +149,8 @@ bool SessionManager::pump(std::chrono::milliseconds timeout, bool (*until)(const
             fds.push_back({IceConnectionNumber(conn), POLLIN, 0});
         if (::poll(fds.data(), fds.size(), int(std::min<long long>(left.count(), 100))) <= 0)
             continue;
+        // Connections accepted below were not polled: they wait for the next round.
+        const size_t polled = FState->connections.size();
         for (int i = 0; i < FState->listenerCount; ++i) {
             if (!(fds[size_t(i)].revents & POLLIN))
                 continue;
@@ -156,7 +158,7 @@ bool SessionManager::pump(std::chrono::milliseconds timeout, bool (*until)(const
             if (IceConn conn = IceAcceptConnection(FState->listeners[i], &status))
                 FState->connections.push_back(conn);
         }
-        for (size_t c = 0; c < FState->connections.size(); ++c) {
+        for (size_t c = 0; c < polled; ++c) {
             if (!(fds[size_t(FState->listenerCount) + c].revents & (POLLIN | POLLHUP)))
                 continue;
             if (IceProcessMessages(FState->connections[c], nullptr, nullptr) ==
