@@ -8,7 +8,70 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <dirent.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace {
+
+// A test that dies (a crash, a sanitizer's report) must not leave the programs it started
+// running: they hold ctest's output pipe, and the whole run would wait for them.
+void killChildren()
+{
+    const pid_t self = ::getpid();
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0')
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+        FILE* stat = std::fopen(path, "r");
+        if (!stat)
+            continue;
+        char line[512] = {};
+        const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+        std::fclose(stat);
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+        const char* afterName = read ? std::strrchr(line, ')') : nullptr;
+        char state = 0;
+        int parent = 0;
+        if (afterName && std::sscanf(afterName + 1, " %c %d", &state, &parent) == 2 &&
+            parent == self)
+            ::kill(pid_t(pid), SIGKILL);
+    }
+    ::closedir(proc);
+}
+
+void onFatalSignal(int signal)
+{
+    killChildren();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void killChildrenWhenDying()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer reports through its own handlers and ends with _exit.
+    __sanitizer_set_death_callback(killChildren);
+#else
+    for (const int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        std::signal(signal, onFatalSignal);
+#endif
+}
 
 // The user's data, configuration and documents folders, and the shared data folders, all
 // in a folder of the run: no test reads or writes the real user's files, and a Quelt
@@ -31,6 +94,7 @@ void useOwnUserFolders(const QTemporaryDir& root)
 
 int main(int argc, char** argv)
 {
+    killChildrenWhenDying();
     // Qt's offscreen screen is 800 x 800, smaller than the window; the tests run on a
     // desktop-sized one, as users do. A platform given with options is left as it is.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
