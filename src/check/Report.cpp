@@ -64,6 +64,22 @@ QString ProblemsAgain(const TReceived& received, const std::vector<TChecked>& re
     return QStringLiteral("其中有问题的 %1 份：\n").arg(count) + lines;
 }
 
+QString CountsText(const TBatchCounts& counts)
+{
+    QString text = QStringLiteral("共 %1 份申报：通过 %2 份，警告 %3 份，有问题 %4 份")
+                       .arg(counts.Passed + counts.Warned + counts.Failed)
+                       .arg(counts.Passed)
+                       .arg(counts.Warned)
+                       .arg(counts.Failed);
+    if (counts.OtherXml > 0)
+        text += QStringLiteral("；跳过 %1 个其他 XML 文件").arg(counts.OtherXml);
+    if (counts.Entries > 0)
+        text += QStringLiteral("；另跳过 %1 项").arg(counts.Entries);
+    if (counts.Unreadable > 0)
+        text += QStringLiteral("；%1 个路径无法读取").arg(counts.Unreadable);
+    return text;
+}
+
 QString ClosingLine(const TReceived& received, const std::vector<TChecked>& results)
 {
     qsizetype passed = 0;
@@ -81,17 +97,8 @@ QString ClosingLine(const TReceived& received, const std::vector<TChecked>& resu
         else
             ++passed;
     }
-    QString total = QStringLiteral("共 %1 份申报：通过 %2 份，警告 %3 份，有问题 %4 份")
-                        .arg(passed + warned + failed)
-                        .arg(passed)
-                        .arg(warned)
-                        .arg(failed);
-    if (skipped > 0)
-        total += QStringLiteral("；跳过 %1 个其他 XML 文件").arg(skipped);
-    if (entries > 0)
-        total += QStringLiteral("；另跳过 %1 项").arg(entries);
-    if (!received.Unreadable.isEmpty())
-        total += QStringLiteral("；%1 个路径无法读取").arg(received.Unreadable.size());
+    const QString total = CountsText(
+        {passed, warned, failed, skipped, entries, qsizetype(received.Unreadable.size())});
     return total + QStringLiteral("。\n");
 }
 

@@ -19,6 +19,18 @@ QByteArray ReportBytes(const TReceived& received, const std::vector<TChecked>& r
 // The lines of one result, and the closing line.
 QString ResultLines(const TReceived& received, const TChecked& result);
 QString ClosingLine(const TReceived& received, const std::vector<TChecked>& results);
+// The counts of a batch as the closing line and the office window say them, without the
+// closing "。": "共 N 份申报：通过 …；另跳过 N 项；N 个路径无法读取".
+struct TBatchCounts
+{
+    qsizetype Passed = 0;
+    qsizetype Warned = 0;
+    qsizetype Failed = 0;
+    qsizetype OtherXml = 0;   // XML files that are not applications
+    qsizetype Entries = 0;    // entries that yield no application
+    qsizetype Unreadable = 0; // paths that could not be read
+};
+QString CountsText(const TBatchCounts& counts);
 // "有问题 1，警告 2": problems and warnings counted apart.
 QString VerdictText(const TChecked& result);
 // After the closing line: "其中有问题的 N 份：" and each one's line; empty when none has one.

@@ -3,6 +3,7 @@
 #include "ResultsModel.h"
 
 #include "check/Batch.h"
+#include "check/Report.h"
 
 #include "base/MessageText.h"
 #include "base/SystemReason.h"
@@ -445,17 +446,8 @@ void TOfficeWindow::ShowBatch(TOfficeBatch&& batch)
     updateTitle();
     remember(FPaths);
 
-    QString summary = QStringLiteral("共 %1 份申报：通过 %2 份，警告 %3 份，有问题 %4 份")
-                          .arg(passed + warned + failed)
-                          .arg(passed)
-                          .arg(warned)
-                          .arg(failed);
-    if (skipped > 0)
-        summary += QStringLiteral("；跳过 %1 个其他 XML 文件").arg(skipped);
-    if (listed > 0)
-        summary += QStringLiteral("；另跳过 %1 项").arg(listed);
-    if (!batch.Unreadable.isEmpty())
-        summary += QStringLiteral("；%1 个路径无法读取").arg(batch.Unreadable.size());
+    QString summary =
+        CountsText({passed, warned, failed, skipped, listed, qsizetype(batch.Unreadable.size())});
     if (passed + warned + failed == 0)
         summary += QStringLiteral("（没有找到申报文件）");
     FSummary->setText(summary + u'。');
