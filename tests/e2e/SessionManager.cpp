@@ -128,8 +128,13 @@ SessionManager::SessionManager() : FState(std::make_unique<State>())
 
 SessionManager::~SessionManager()
 {
-    for (IceConn conn : FState->connections)
+    // The client's protocol first: a connection still carrying one is not freed.
+    if (FState->client)
+        SmsCleanUp(FState->client);
+    for (IceConn conn : FState->connections) {
+        IceSetShutdownNegotiation(conn, False);
         IceCloseConnection(conn);
+    }
     if (FState->listeners)
         IceFreeListenObjs(FState->listenerCount, FState->listeners);
 }
