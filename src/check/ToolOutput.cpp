@@ -111,7 +111,7 @@ std::optional<std::pair<Identity, QByteArray>> placeOf(const QByteArray& path)
     return std::pair{*parent, parts.back()};
 }
 
-std::optional<TToolOutput> inspect(const QString& name, QString* why)
+std::optional<TToolOutput> inspect(const QString& name, QString* error)
 {
     TToolOutput output;
     output.Name = name;
@@ -123,7 +123,7 @@ std::optional<TToolOutput> inspect(const QString& name, QString* why)
     struct stat st;
     if (::stat(output.Path.constData(), &st) != 0) {
         if (errno == ENOENT && ::lstat(output.Path.constData(), &st) == 0) {
-            *why = QStringLiteral("%1 是指向不存在文件的符号链接").arg(name);
+            *error = QStringLiteral("%1 是指向不存在文件的符号链接").arg(name);
             return std::nullopt;
         }
         output.Type = TToolOutput::NewFile; // the write tells why, if it cannot be made
@@ -134,8 +134,8 @@ std::optional<TToolOutput> inspect(const QString& name, QString* why)
         return output;
     }
     if (!S_ISREG(st.st_mode)) {
-        *why = S_ISDIR(st.st_mode) ? QStringLiteral("%1 是文件夹").arg(name)
-                                   : QStringLiteral("%1 不是普通文件、管道或字符设备").arg(name);
+        *error = S_ISDIR(st.st_mode) ? QStringLiteral("%1 是文件夹").arg(name)
+                                     : QStringLiteral("%1 不是普通文件、管道或字符设备").arg(name);
         return std::nullopt;
     }
     if (char* real = ::realpath(output.Path.constData(), nullptr)) {
@@ -173,14 +173,14 @@ QString clash(const TToolOutput& output, const std::vector<QByteArray>& inputs)
 
 std::optional<TToolOutput> InspectOutput(const QString& name, const std::vector<QByteArray>& inputs,
                                          const std::function<bool(const QByteArray&)>& ownKind,
-                                         const QString& kind, QString* why, bool* wrongArgument)
+                                         const QString& kind, QString* error, bool* wrongArgument)
 {
     *wrongArgument = false;
-    std::optional<TToolOutput> output = inspect(name, why);
+    std::optional<TToolOutput> output = inspect(name, error);
     if (!output)
         return std::nullopt;
     *wrongArgument = true;
-    if (*why = clash(*output, inputs); !why->isEmpty())
+    if (*error = clash(*output, inputs); !error->isEmpty())
         return std::nullopt;
     // An empty file holds nothing to lose (one made by mktemp for the tool to fill).
     struct stat st;
@@ -189,7 +189,7 @@ std::optional<TToolOutput> InspectOutput(const QString& name, const std::vector<
         // A Latin word after Chinese is set off by a blank.
         const QString gap =
             !kind.isEmpty() && kind[0].unicode() < 0x80 ? QStringLiteral(" ") : QString();
-        *why = QStringLiteral("%1 已存在，且不是%2%3，不能覆盖").arg(name, gap, kind);
+        *error = QStringLiteral("%1 已存在，且不是%2%3，不能覆盖").arg(name, gap, kind);
         return std::nullopt;
     }
     *wrongArgument = false;

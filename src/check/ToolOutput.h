@@ -19,7 +19,7 @@ struct TToolOutput
     Kind Type = NewFile;
 };
 
-// What a name is as an output, or nullopt with the reason in *why when the tool may not
+// What a name is as an output, or nullopt with the reason in *error when the tool may not
 // write it: a folder, a socket, a block device or a link that points nowhere; one of the
 // inputs (the same file, after links), or inside an input folder or an input file (an
 // archive); an existing file that ownKind does not take for one of the tool's own (kind
@@ -27,7 +27,7 @@ struct TToolOutput
 // the last two (the user named the wrong file) from the others (the output cannot be written).
 std::optional<TToolOutput> InspectOutput(const QString& name, const std::vector<QByteArray>& inputs,
                                          const std::function<bool(const QByteArray&)>& ownKind,
-                                         const QString& kind, QString* why, bool* wrongArgument);
+                                         const QString& kind, QString* error, bool* wrongArgument);
 
 // Whether two outputs name the same file.
 bool SameOutput(const TToolOutput& a, const TToolOutput& b);

@@ -150,7 +150,7 @@ void TFormRecovery::reported(const TRecoveryWriter::Outcome& outcome)
     // One quiet line, replaced by each failure and gone with the next write that works.
     note->setText(QStringLiteral("无法保存恢复副本，程序意外退出时未保存的内容将丢失；"
                                  "已输入的内容仍在窗口中，请及时保存。"));
-    note->setToolTip(outcome.Reason);
+    note->setToolTip(outcome.Error);
     note->show();
 }
 

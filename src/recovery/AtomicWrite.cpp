@@ -31,12 +31,12 @@ bool syncFolderOf(const QString& path)
 
 } // namespace
 
-bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* reason)
+bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
     const QByteArray target = encoded(path);
     const QByteArray temporary = target + ".tmp";
-    const auto fail = [&](int error) {
-        *reason = plainfile::systemReason(error);
+    const auto fail = [&](int code) {
+        *error = plainfile::systemReason(code);
         return false;
     };
     // A temporary file of an earlier write cut short is of no use: start it anew.
@@ -45,38 +45,38 @@ bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* reas
     if (fd < 0)
         return fail(errno);
     qsizetype done = 0;
-    int error = 0;
+    int code = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            error = written < 0 ? errno : ENOSPC;
+            code = written < 0 ? errno : ENOSPC;
             break;
         }
         done += written;
     }
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (!error && ::rename(temporary.constData(), target.constData()) != 0)
-        error = errno;
-    if (error) {
+    if (!code && ::fsync(fd) != 0)
+        code = errno;
+    if (::close(fd) != 0 && !code)
+        code = errno;
+    if (!code && ::rename(temporary.constData(), target.constData()) != 0)
+        code = errno;
+    if (code) {
         ::unlink(temporary.constData());
-        return fail(error);
+        return fail(code);
     }
     if (!syncFolderOf(path))
         return fail(errno);
     return true;
 }
 
-bool RemoveDurably(const QString& path, QString* reason)
+bool RemoveDurably(const QString& path, QString* error)
 {
     if (::unlink(encoded(path).constData()) != 0) {
         if (errno == ENOENT)
             return true;
-        *reason = plainfile::systemReason(errno);
+        *error = plainfile::systemReason(errno);
         return false;
     }
     syncFolderOf(path);

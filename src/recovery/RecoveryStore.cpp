@@ -36,16 +36,16 @@ QByteArray encoded(const QString& path)
 // Opens and locks a lock file without waiting; -1 when another process holds it, or it
 // cannot be opened. The descriptor must still name the path once locked: a lock file
 // removed meanwhile by whoever held it locks nothing.
-int lockFile(const QString& path, bool create, int* error)
+int lockFile(const QString& path, bool create, int* code)
 {
     const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT | O_EXCL : O_CREAT);
     const int fd = ::open(encoded(path).constData(), flags, S_IRUSR | S_IWUSR);
     if (fd < 0) {
-        *error = errno;
+        *code = errno;
         return -1;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        *error = errno;
+        *code = errno;
         ::close(fd);
         return -1;
     }
@@ -57,7 +57,7 @@ int lockFile(const QString& path, bool create, int* error)
     };
     if (::fstat(fd, &held) != 0 || ::stat(encoded(path).constData(), &named) != 0 ||
         held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
-        *error = ENOENT;
+        *code = ENOENT;
         ::close(fd);
         return -1;
     }
@@ -66,7 +66,7 @@ int lockFile(const QString& path, bool create, int* error)
 
 } // namespace
 
-bool MakePrivateFolder(const QString& folder, QString* reason)
+bool MakePrivateFolder(const QString& folder, QString* error)
 {
     const QString path = QDir::cleanPath(QDir(folder).absolutePath());
     QStringList missing;
@@ -77,13 +77,13 @@ bool MakePrivateFolder(const QString& folder, QString* reason)
     }
     for (const QString& part : missing) {
         if (::mkdir(encoded(part).constData(), S_IRWXU) != 0 && errno != EEXIST) {
-            *reason = QStringLiteral("无法建立文件夹“%1”（%2）")
-                          .arg(QDir::toNativeSeparators(part), plainfile::systemReason(errno));
+            *error = QStringLiteral("无法建立文件夹“%1”（%2）")
+                         .arg(QDir::toNativeSeparators(part), plainfile::systemReason(errno));
             return false;
         }
     }
     if (!QFileInfo(path).isDir()) {
-        *reason = QStringLiteral("“%1”不是文件夹").arg(QDir::toNativeSeparators(path));
+        *error = QStringLiteral("“%1”不是文件夹").arg(QDir::toNativeSeparators(path));
         return false;
     }
     return true;
@@ -101,11 +101,11 @@ TRecoveryStore::~TRecoveryStore()
     ::close(FLock);
 }
 
-bool TRecoveryStore::Open(QString* reason)
+bool TRecoveryStore::Open(QString* error)
 {
     if (FLock >= 0)
         return true;
-    if (!MakePrivateFolder(FFolder, reason))
+    if (!MakePrivateFolder(FFolder, error))
         return false;
     // The process number names the copy for the user; the random part keeps a number used
     // again after a restart from meeting its old copy.
@@ -114,22 +114,22 @@ bool TRecoveryStore::Open(QString* reason)
             QStringLiteral("%1-%2")
                 .arg(::getpid())
                 .arg(qulonglong(QRandomGenerator::global()->generate()), 8, 16, QChar(u'0'));
-        int error = 0;
-        FLock = lockFile(FFolder + kPrefix + id + kLockSuffix, true, &error);
+        int code = 0;
+        FLock = lockFile(FFolder + kPrefix + id + kLockSuffix, true, &code);
         if (FLock >= 0) {
             FId = id;
             const QByteArray pid = QByteArray::number(::getpid()) + '\n';
             if (::write(FLock, pid.constData(), size_t(pid.size())) < 0) {
                 // The number is for people; the lock is what counts.
             }
-        } else if (error != EEXIST) {
-            *reason = QStringLiteral("无法在文件夹“%1”中建立锁文件（%2）")
-                          .arg(QDir::toNativeSeparators(FFolder), plainfile::systemReason(error));
+        } else if (code != EEXIST) {
+            *error = QStringLiteral("无法在文件夹“%1”中建立锁文件（%2）")
+                         .arg(QDir::toNativeSeparators(FFolder), plainfile::systemReason(code));
             return false;
         }
     }
     if (FLock < 0)
-        *reason =
+        *error =
             QStringLiteral("无法在文件夹“%1”中建立锁文件").arg(QDir::toNativeSeparators(FFolder));
     return FLock >= 0;
 }
@@ -139,23 +139,23 @@ QString TRecoveryStore::CopyFile() const
     return FId.isEmpty() ? QString() : FFolder + kPrefix + FId + kCopySuffix;
 }
 
-bool TRecoveryStore::Write(const QByteArray& bytes, QString* reason)
+bool TRecoveryStore::Write(const QByteArray& bytes, QString* error)
 {
-    if (!Open(reason))
+    if (!Open(error))
         return false;
-    if (!WriteAtomically(CopyFile(), bytes, reason)) {
-        *reason =
-            QStringLiteral("无法写入“%1”（%2）").arg(QDir::toNativeSeparators(CopyFile()), *reason);
+    if (!WriteAtomically(CopyFile(), bytes, error)) {
+        *error =
+            QStringLiteral("无法写入“%1”（%2）").arg(QDir::toNativeSeparators(CopyFile()), *error);
         return false;
     }
     return true;
 }
 
-bool TRecoveryStore::Remove(QString* reason)
+bool TRecoveryStore::Remove(QString* error)
 {
     if (FId.isEmpty())
         return true;
-    return RemoveDurably(CopyFile(), reason);
+    return RemoveDurably(CopyFile(), error);
 }
 
 TLeftCopy::TLeftCopy(QString copyFile, QString lockFile, int lock, QDateTime modified)
@@ -194,16 +194,16 @@ void TLeftCopy::release()
     FLock = -1;
 }
 
-bool TLeftCopy::Discard(QString* reason)
+bool TLeftCopy::Discard(QString* error)
 {
-    if (!RemoveDurably(FCopyFile, reason))
+    if (!RemoveDurably(FCopyFile, error))
         return false;
     ::unlink(encoded(FLockFile).constData());
     release();
     return true;
 }
 
-QString TLeftCopy::MoveAside(QString* reason)
+QString TLeftCopy::MoveAside(QString* error)
 {
     const QFileInfo copy(FCopyFile);
     const QString stem = copy.completeBaseName().mid(kPrefix.size());
@@ -211,7 +211,7 @@ QString TLeftCopy::MoveAside(QString* reason)
     const QString aside =
         copy.absolutePath() + QStringLiteral("/damaged-%1-%2.xml").arg(stem, stamp);
     if (::rename(encoded(FCopyFile).constData(), encoded(aside).constData()) != 0) {
-        *reason = plainfile::systemReason(errno);
+        *error = plainfile::systemReason(errno);
         return QString();
     }
     ::unlink(encoded(FLockFile).constData());
@@ -236,8 +236,8 @@ std::vector<TLeftCopy> TakeLeftCopies(const QString& folder)
     for (const QString& id : ids) {
         const QString copy = base + kPrefix + id + kCopySuffix;
         const QString lock = base + kPrefix + id + kLockSuffix;
-        int error = 0;
-        const int fd = lockFile(lock, false, &error);
+        int code = 0;
+        const int fd = lockFile(lock, false, &code);
         if (fd < 0)
             continue; // its instance runs, or the lock is not ours to take
         ::unlink(encoded(copy + QStringLiteral(".tmp")).constData());

@@ -11,8 +11,8 @@
 // ends, so a copy whose lock can be taken is one left by an instance that no longer runs.
 
 // Creates folder and any missing folder above it, readable by the user only. False, with
-// *reason set, when it cannot be made.
-bool MakePrivateFolder(const QString& folder, QString* reason);
+// *error set, when it cannot be made.
+bool MakePrivateFolder(const QString& folder, QString* error);
 
 // This instance's own copy, under its lock.
 class TRecoveryStore
@@ -25,14 +25,14 @@ public:
 
     const QString& Folder() const { return FFolder; }
     // The folder made and the lock taken; tried again by each write until it works.
-    bool Open(QString* reason);
+    bool Open(QString* error);
     bool IsOpen() const { return FLock >= 0; }
     // The copy's path; empty before Open.
     QString CopyFile() const;
     // Writes the copy atomically (opening the store first when needed).
-    bool Write(const QByteArray& bytes, QString* reason);
+    bool Write(const QByteArray& bytes, QString* error);
     // Removes the copy, if there. True when none is left.
-    bool Remove(QString* reason);
+    bool Remove(QString* error);
 
 private:
     QString FFolder; // ends with a separator
@@ -55,10 +55,10 @@ public:
     const QString& CopyFile() const { return FCopyFile; }
     const QDateTime& Modified() const { return FModified; }
     // Deletes the copy and its lock.
-    bool Discard(QString* reason);
+    bool Discard(QString* error);
     // Moves a copy that does not read aside under a name of its own in the same folder,
-    // kept for the user: gives its new path, or empty with *reason set.
-    QString MoveAside(QString* reason);
+    // kept for the user: gives its new path, or empty with *error set.
+    QString MoveAside(QString* error);
 
 private:
     void release();

@@ -62,12 +62,12 @@ void TRecoveryWriter::run()
         Outcome outcome;
         if (request) {
             // The document is built here, not on the window's thread.
-            const QByteArray bytes = ComposeRecoveryCopy(*request, &outcome.Reason);
-            outcome.Ok = !bytes.isEmpty() && FStore.Write(bytes, &outcome.Reason);
+            const QByteArray bytes = ComposeRecoveryCopy(*request, &outcome.Error);
+            outcome.Ok = !bytes.isEmpty() && FStore.Write(bytes, &outcome.Error);
             outcome.Written = outcome.Ok;
         } else {
             outcome.Removal = true;
-            outcome.Ok = FStore.Remove(&outcome.Reason);
+            outcome.Ok = FStore.Remove(&outcome.Error);
         }
         const QString copyFile = FStore.CopyFile();
         if (FReport)

@@ -20,7 +20,7 @@ public:
     struct Outcome
     {
         bool Ok = true;
-        QString Reason;       // why the copy could not be written or removed
+        QString Error;        // why the copy could not be written or removed
         bool Written = false; // a copy is on the disk now
         bool Removal = false; // the request was to remove the copy
     };
