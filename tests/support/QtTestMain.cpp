@@ -55,12 +55,14 @@ void killChildren()
     ::closedir(proc);
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 void onFatalSignal(int signal)
 {
     killChildren();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
+#endif
 
 void killChildrenWhenDying()
 {
