@@ -20,44 +20,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "XWindows.h"
+
 namespace {
-
-QString windowName(Display* display, Window window)
-{
-    XTextProperty prop;
-    if (!XGetWMName(display, window, &prop) || !prop.value)
-        return {};
-    const QString name =
-        QString::fromUtf8(reinterpret_cast<const char*>(prop.value), static_cast<int>(prop.nitems));
-    XFree(prop.value);
-    return name;
-}
-
-// A mapped window with that title anywhere below `parent` (a window manager puts the
-// program's window into a frame of its own), or 0.
-Window findViewable(Display* display, Window parent, const QString& title)
-{
-    Window root = 0;
-    Window up = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, parent, &root, &up, &children, &count))
-        return 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) ||
-            attributes.map_state != IsViewable)
-            continue;
-        if (windowName(display, children[i]) == title)
-            found = children[i];
-        else
-            found = findViewable(display, children[i], title);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
 
 void sendDeleteWindow(Display* display, Window window)
 {
@@ -145,7 +110,8 @@ public:
         QElapsedTimer timer;
         timer.start();
         while (!window && timer.elapsed() < 30000 && FProcess.state() == QProcess::Running) {
-            window = findViewable(display, DefaultRootWindow(display), QStringLiteral("Quelt"));
+            window =
+                FindViewableWindow(display, DefaultRootWindow(display), QStringLiteral("Quelt"));
             if (!window)
                 QThread::msleep(50);
         }

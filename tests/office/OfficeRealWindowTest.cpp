@@ -33,56 +33,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "XWindows.h"
+
 namespace {
 
 const QString kReceived = QStringLiteral(QUELT_TEST_DATA "/check/received");
 const QString kTemplate = QStringLiteral(QUELT_SOURCE_DIR "/data/Quelt.xml");
 XServer* server = nullptr;
-
-// The title as the window manager shows it: _NET_WM_NAME, in UTF-8 (WM_NAME holds a
-// Chinese title in another encoding).
-QString windowName(Display* display, Window window)
-{
-    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    QString title;
-    if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && type == utf8)
-        title = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(count));
-    if (data)
-        XFree(data);
-    return title;
-}
-
-// A mapped window of that title below parent (openbox reparents it into its frame), or 0.
-Window findViewable(Display* display, Window parent, const QString& title)
-{
-    Window root = 0;
-    Window up = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, parent, &root, &up, &children, &count))
-        return 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) ||
-            attributes.map_state != IsViewable)
-            continue;
-        found = windowName(display, children[i]) == title
-                    ? children[i]
-                    : findViewable(display, children[i], title);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
 
 // Waits until the X server shows a window of that title; gives it, or 0.
 Window waitForTitle(const QString& title, const std::function<bool()>& alive = {})
@@ -95,7 +52,7 @@ Window waitForTitle(const QString& title, const std::function<bool()>& alive = {
     timer.start();
     while (!window && timer.elapsed() < 30000 && (!alive || alive())) {
         QCoreApplication::processEvents();
-        window = findViewable(display, DefaultRootWindow(display), title);
+        window = FindViewableWindow(display, DefaultRootWindow(display), title);
         if (!window)
             QThread::msleep(20);
     }
