@@ -20,6 +20,8 @@
 #include "platform/Memos.h"
 #include "recovery/RecoveryCopy.h"
 
+#include "TypingText.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -30,23 +32,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kLimit = 2000;
-
-// 9 line breaks (two bytes each), 990 Chinese characters and one ASCII character: 1999
-// bytes of code page 936, as the plain typing benchmark has.
-QString nearlyFullText()
-{
-    const QString hanzi = QStringLiteral("环境保护科研课题申报项目研究内容与预期成果");
-    QString text;
-    for (int line = 0; line < 10; ++line) {
-        if (line > 0)
-            text += QStringLiteral("\r\n");
-        for (int i = 0; i < 99; ++i)
-            text += hanzi[(line * 7 + i) % hanzi.size()];
-    }
-    return text + u'.';
-}
 
 QPlainTextEdit* gMemo = nullptr;
 QPlainTextEdit* gPlain = nullptr;
@@ -109,9 +94,10 @@ int main(int argc, char** argv)
     auto form = std::make_unique<TfrmQuelt>();
     form->show();
     form->StartRecovery(folder.filePath(QStringLiteral("data")), TRecoveryTimes{2000, 100, 25});
-    const QString text = nearlyFullText();
+    const QString text = NearlyFullTypingText();
     form->meXmyjnr->SetText(text);
-    if (form->meXmyjnr->ByteLength() != kLimit - 1 || form->meXmyjnr->MaxLength() != kLimit) {
+    if (form->meXmyjnr->ByteLength() != kTypingLimit - 1 ||
+        form->meXmyjnr->MaxLength() != kTypingLimit) {
         std::fprintf(stderr, "the memo is not at its limit\n");
         return 1;
     }

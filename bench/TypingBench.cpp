@@ -13,6 +13,8 @@
 #include "fonts/Fonts.h"
 #include "platform/Memos.h"
 
+#include "TypingText.h"
+
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -20,23 +22,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kLimit = 2000;
-
-// 9 line breaks (two bytes each, as CR LF), 990 Chinese characters and one ASCII
-// character: 1999 bytes of code page 936.
-QString nearlyFullText()
-{
-    const QString hanzi = QStringLiteral("环境保护科研课题申报项目研究内容与预期成果");
-    QString text;
-    for (int line = 0; line < 10; ++line) {
-        if (line > 0)
-            text += QStringLiteral("\r\n");
-        for (int i = 0; i < 99; ++i)
-            text += hanzi[(line * 7 + i) % hanzi.size()];
-    }
-    return text + u'.';
-}
 
 struct Fixture
 {
@@ -102,14 +87,14 @@ void BM_TypingPlain(benchmark::State& state)
 // The memo must really be at its limit: "a" fits, a second character does not.
 bool checkLimit(TFlatMemo* memo)
 {
-    if (memo->ByteLength() != kLimit - 1)
+    if (memo->ByteLength() != kTypingLimit - 1)
         return false;
     QTest::keyClick(memo, Qt::Key_A);
-    const bool took = memo->ByteLength() == kLimit;
+    const bool took = memo->ByteLength() == kTypingLimit;
     QTest::keyClick(memo, Qt::Key_B);
-    const bool refused = memo->ByteLength() == kLimit;
+    const bool refused = memo->ByteLength() == kTypingLimit;
     QTest::keyClick(memo, Qt::Key_Backspace);
-    return took && refused && memo->ByteLength() == kLimit - 1;
+    return took && refused && memo->ByteLength() == kTypingLimit - 1;
 }
 
 } // namespace
@@ -123,10 +108,10 @@ int main(int argc, char** argv)
 
     Fixture f;
     fixture = &f;
-    const QString text = nearlyFullText();
+    const QString text = NearlyFullTypingText();
     f.memoWindow = std::make_unique<QWidget>();
     f.memo = new TFlatMemo(f.memoWindow.get());
-    f.memo->SetMaxLength(kLimit);
+    f.memo->SetMaxLength(kTypingLimit);
     f.memo->SetText(text);
     place(f.memoWindow.get(), f.memo, 20);
     f.plainWindow = std::make_unique<QWidget>();
@@ -141,7 +126,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("memo: %lld bytes, limit %d\n", static_cast<long long>(f.memo->ByteLength()),
-                kLimit);
+                kTypingLimit);
 
     for (auto* bm : {benchmark::RegisterBenchmark("typing/memo", BM_TypingMemo),
                      benchmark::RegisterBenchmark("typing/plain", BM_TypingPlain)})
