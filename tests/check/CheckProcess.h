@@ -28,12 +28,13 @@ struct Run
 };
 
 inline Run run(const QStringList& arguments, const QString& folder,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+               const QString& program = QStringLiteral(QUELT_CHECK))
 {
     QProcess process;
     process.setWorkingDirectory(folder);
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QUELT_CHECK), arguments);
+    process.start(program, arguments);
     Run result;
     if (!process.waitForStarted() || !process.waitForFinished(300000) ||
         process.exitStatus() != QProcess::NormalExit)

@@ -1,5 +1,6 @@
 // quelt-check run as the office runs it, over a small tree of received applications:
 // the report, the CSV read back with Python's csv, the workbook with openpyxl, exit codes.
+#include "CheckProcess.h"
 #include "check/Archive.h"
 #include "check/Findings.h"
 #include "check/XlsxOutput.h"
@@ -30,27 +31,12 @@ namespace {
 
 const QString kData = QStringLiteral(QUELT_TEST_DATA "/check");
 
-struct CheckRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using CheckRun = checkprocess::Run;
 
 CheckRun run(const QStringList& arguments, const QString& folder = kData,
              const QString& program = QStringLiteral(QUELT_CHECK))
 {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    CheckRun result;
-    if (!process.waitForStarted() || !process.waitForFinished(120000) ||
-        process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return checkprocess::run(arguments, folder, QProcessEnvironment::systemEnvironment(), program);
 }
 
 QJsonObject readTable(const QString& kind, const QString& file)
