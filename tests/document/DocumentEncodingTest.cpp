@@ -504,6 +504,12 @@ TEST(XmlEncoding, DeclaredEncoding)
         {u"<?xml version=\"1.0\" encoding=\"GBK'?>", u""},   // quotes do not pair
         {u"<?xml version=\"1.0\" encoding=\"GBK", u""},      // never closed
         {u"<?xml version=\"1.0\" myencoding=\"GBK\"?>", u""},
+        // Only XML's four blanks separate: U+0085, U+00A0 and a form feed are not white space
+        // to a strict reader, so these are instructions, or no declaration it reads.
+        {u"<?xml\u0085 encoding=\"GBK\"?>", u""},
+        {u"<?xml\u00A0version=\"1.0\" encoding=\"GBK\"?>", u""},
+        {u"<?xml version=\"1.0\"\fencoding=\"GBK\"?>", u""},
+        {u"<?xml\tversion=\"1.0\"\r\nencoding=\"GBK\"?>", u"GBK"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(xmlfile::declaredEncoding(QString::fromUtf16(c.text)),

@@ -47,8 +47,8 @@ inline xmlParserInputPtr noExternalFiles(const char*, const char*, xmlParserCtxt
 // an encoding="..." inside it or after its end names nothing.
 inline QByteArray legacyEncoding(const QByteArray& bytes)
 {
-    static const QRegularExpression declaration(
-        QStringLiteral(R"(^<\?xml(?=\s)[^?>]*\sencoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"));
+    static const QRegularExpression declaration(QStringLiteral(
+        R"(^<\?xml(?=[ \t\r\n])[^?>]*[ \t\r\n]encoding[ \t\r\n]*=[ \t\r\n]*["']([A-Za-z0-9._:-]+)["'])"));
     const QRegularExpressionMatch match = declaration.match(QString::fromLatin1(bytes.left(256)));
     if (!match.hasMatch())
         return QByteArray();
