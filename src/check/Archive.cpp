@@ -206,6 +206,24 @@ bool TArchive::Read(qint64 limit, QByteArray* bytes, QString* error)
     }
 }
 
+bool TArchive::ReadBlocks(const std::function<bool(const char*, qsizetype, QString*)>& write,
+                          QString* error)
+{
+    const Utf8Locale locale;
+    char block[kBlock];
+    for (;;) {
+        const la_ssize_t n = archive_read_data(FArchive, block, sizeof block);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            *error = errorText();
+            return false;
+        }
+        if (!write(block, qsizetype(n), error))
+            return false;
+    }
+}
+
 bool IsArchiveName(const QString& name)
 {
     static const QStringList endings = {

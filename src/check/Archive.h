@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // An archive read entry by entry, in its own order, through libarchive: from a file on disk
@@ -38,6 +39,11 @@ public:
     bool Next(Header* header, QString* error, Failure* failure = nullptr);
     // Reads the entry of the last header whole; refuses one larger than limit bytes.
     bool Read(qint64 limit, QByteArray* bytes, QString* error);
+    // Hands the entry of the last header to write block by block, so that no more than a
+    // block is held; false with the reason in error when the archive fails, or when write
+    // returns false (with its own reason in error).
+    bool ReadBlocks(const std::function<bool(const char*, qsizetype, QString*)>& write,
+                    QString* error);
 
 private:
     TArchive();

@@ -89,7 +89,14 @@ TOfficeRow rowOf(const TReceived& received, const TCandidate& candidate, TChecke
                       ? file->Size
                       : QFileInfo(QFile::decodeName(folder.DiskPathOf(*file))).size()) <= 0)
             state = A::Empty;
-        row.Attachments.push_back({name, state});
+        A attachment;
+        attachment.Name = name;
+        attachment.Is = state;
+        if (folder.Archive && file) {
+            attachment.Ordinal = file->Ordinal;
+            attachment.EntryName = file->Raw;
+        }
+        row.Attachments.push_back(std::move(attachment));
     }
     row.Loaded = checked.Loaded;
     if (row.Loaded)

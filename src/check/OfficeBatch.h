@@ -29,6 +29,10 @@ struct TOfficeRow
         enum State { Present, Missing, Empty, NotAFile, UnsafeName };
         QString Name;
         State Is = Missing;
+        // Inside an archive, for one that is there: its place among the archive's entries
+        // and its whole name there, to copy it out when the application is opened.
+        qint64 Ordinal = -1;
+        QByteArray EntryName;
     };
     std::vector<Attachment> Attachments;
     QString Path;      // as the report shows it: from the opened folder's or archive's name

@@ -2,6 +2,7 @@
 
 #include "ResultsModel.h"
 
+#include "check/ArchiveCopy.h"
 #include "check/Batch.h"
 #include "check/Report.h"
 
@@ -19,6 +20,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -642,7 +644,35 @@ void TOfficeWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-QString TOfficeWindow::openableFile(const TOfficeRow& row, QString* error)
+namespace {
+
+// The attachments the check found in the archive beside an application, copied beside its
+// copy in folder (the form finds them there, as in the applicant's folder); the ones that
+// could not be, with why, into notCopied. The application's own entry is there already.
+void copyAttachments(const TOfficeRow& row, const QString& copyName, const QString& folder,
+                     QStringList* notCopied)
+{
+    std::vector<TEntryCopy> copies;
+    std::set<QString> names;
+    for (const TOfficeRow::Attachment& attachment : row.Attachments) {
+        if (attachment.Is != TOfficeRow::Attachment::Present || attachment.Ordinal < 0 ||
+            (attachment.Ordinal == row.Ordinal && attachment.Name == copyName) ||
+            !names.insert(attachment.Name).second)
+            continue;
+        copies.push_back({attachment.Ordinal, attachment.EntryName, attachment.Name, {}});
+    }
+    if (copies.empty() || !row.Archive)
+        return;
+    CopyArchiveEntries(*row.Archive, QFile::encodeName(folder), &copies);
+    for (const TEntryCopy& copy : copies)
+        if (!copy.Error.isEmpty())
+            *notCopied << QStringLiteral("%1（%2）")
+                              .arg(QuoteForMessage(copy.Name), QuoteForMessage(copy.Error));
+}
+
+} // namespace
+
+QString TOfficeWindow::openableFile(const TOfficeRow& row, QString* error, QStringList* notCopied)
 {
     if (!row.InArchive && !row.DiskFile.isEmpty()) {
         const QString name = QFile::decodeName(row.DiskFile);
@@ -700,6 +730,8 @@ QString TOfficeWindow::openableFile(const TOfficeRow& row, QString* error)
     }
     QFile::setPermissions(file,
                           QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (row.InArchive)
+        copyAttachments(row, name, folder, notCopied);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     return file;
 }
@@ -725,9 +757,13 @@ void TOfficeWindow::OpenSelected()
         return;
     const QString program = formProgram();
     QStringList failed;
+    QStringList partial; // opened, some attachments not copied beside the copy
+    // Copying an archive's attachments out may take a moment.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     for (const TOfficeRow* row : files) {
         QString error;
-        const QString file = openableFile(*row, &error);
+        QStringList notCopied;
+        const QString file = openableFile(*row, &error, &notCopied);
         if (file.isEmpty()) {
             failed << QStringLiteral("%1（%2）")
                           .arg(QuoteForMessage(row->Path), QuoteForMessage(error));
@@ -736,11 +772,21 @@ void TOfficeWindow::OpenSelected()
         if (!QProcess::startDetached(program, {file}))
             failed << QStringLiteral("%1（无法启动 %2）")
                           .arg(QuoteForMessage(row->Path), QuoteForMessage(program));
+        else if (!notCopied.isEmpty())
+            partial << QuoteForMessage(row->Path) + QStringLiteral("\n    ") +
+                           notCopied.join(QStringLiteral("\n    "));
     }
+    QGuiApplication::restoreOverrideCursor();
+    QStringList said;
     if (!failed.isEmpty())
-        Dialogs::message(QStringLiteral("以下申报未能打开：\n  ") +
-                             failed.join(QStringLiteral("\n  ")),
-                         kTitle, Dialogs::Icon::Warning);
+        said << QStringLiteral("以下申报未能打开：\n  ") + failed.join(QStringLiteral("\n  "));
+    if (!partial.isEmpty())
+        said << QStringLiteral(
+                    "以下申报已在申报表中打开（只读副本），但有附件未能从压缩包复制出来，"
+                    "申报表中打不开这些附件：\n  ") +
+                    partial.join(QStringLiteral("\n  "));
+    if (!said.isEmpty())
+        Dialogs::message(said.join(QStringLiteral("\n\n")), kTitle, Dialogs::Icon::Warning);
 }
 
 namespace {

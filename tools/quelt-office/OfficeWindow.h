@@ -90,7 +90,9 @@ private:
     void fillRecentMenu();
     std::vector<const TOfficeRow*> selectedRows() const;
     std::vector<const TOfficeRow*> shownRows() const;
-    QString openableFile(const TOfficeRow& row, QString* error);
+    // The file the form opens for row; notCopied: the attachments of an archived one that
+    // could not be copied beside it, each with why.
+    QString openableFile(const TOfficeRow& row, QString* error, QStringList* notCopied);
     void exportNextPdf();
     void finishPdfExport();
 
