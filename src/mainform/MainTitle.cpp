@@ -11,9 +11,18 @@
 void TfrmQuelt::ShowFileInTitle(const QString& fileName)
 {
     setWindowFilePath(fileName);
+    // A file that may not be written (a read-only copy, as the office opens one from an
+    // archive) is said to be so: by its mode too, which a run as root would not refuse.
+    const QFileInfo file(fileName);
+    const bool readOnly =
+        !fileName.isEmpty() && file.exists() &&
+        (!file.isWritable() ||
+         !(file.permissions() &
+           (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
     setWindowTitle(fileName.isEmpty()
                        ? QStringLiteral("Quelt")
-                       : QFileInfo(fileName).fileName() + QStringLiteral("[*] - Quelt"));
+                       : file.fileName() + (readOnly ? QStringLiteral("（只读）") : QString()) +
+                             QStringLiteral("[*] - Quelt"));
     setWindowModified(!fileName.isEmpty() && FormChanged());
 }
 
