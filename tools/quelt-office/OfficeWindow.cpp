@@ -32,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -760,6 +761,7 @@ void TOfficeWindow::OpenSelected()
     QStringList partial; // opened, some attachments not copied beside the copy
     // Copying an archive's attachments out may take a moment.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     for (const TOfficeRow* row : files) {
         QString error;
         QStringList notCopied;
@@ -776,6 +778,7 @@ void TOfficeWindow::OpenSelected()
             partial << QuoteForMessage(row->Path) + QStringLiteral("\n    ") +
                            notCopied.join(QStringLiteral("\n    "));
     }
+    restoreCursor.dismiss();
     QGuiApplication::restoreOverrideCursor();
     QStringList said;
     if (!failed.isEmpty())
