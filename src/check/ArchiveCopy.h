@@ -7,11 +7,13 @@
 
 #include <vector>
 
-// One file of an archive to copy out: where the walk found it, and the name it gets.
+// One file of an archive (or of a folder on disk) to copy out: where the walk found it, and the
+// name it gets.
 struct TEntryCopy
 {
     qint64 Ordinal = -1;  // its place among the entries of the innermost archive
-    QByteArray EntryName; // its whole name there: the entry met must still be this one
+    QByteArray EntryName; // its whole name there (the entry met must still be this one); in
+                          // a folder on disk, its name's own bytes
     QString Name;         // the file it becomes: one name, no folder (IsSafeAttachName)
     QString Error;        // after the copy: why it was not written; empty when it was
 };
@@ -25,3 +27,9 @@ struct TEntryCopy
 // Error, and nothing of it stays behind; the others are copied all the same.
 void CopyArchiveEntries(const TArchivePlace& place, const QByteArray& folder,
                         std::vector<TEntryCopy>* entries);
+
+// The same for files of a folder on disk, by their names' own bytes (an application whose
+// name is not UTF-8 opens from a copy, and so do its attachments): only a regular file is
+// copied, never through a link, each a block at a time.
+void CopyFolderFiles(const QByteArray& source, const QByteArray& folder,
+                     std::vector<TEntryCopy>* entries);

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 TCell textCell(const QString& value)
@@ -36,6 +38,13 @@ std::vector<TCell> otherCells(const QString& folder, const QString& file, const 
     cells[2] = textCell(result);
     cells[4] = textCell(why);
     return cells;
+}
+
+// By the name's bytes, as the check looks: a name that is not UTF-8 does not survive text.
+qint64 diskSize(const QByteArray& path)
+{
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 ? qint64(st.st_size) : -1;
 }
 
 TOfficeRow rowOf(const TReceived& received, const TCandidate& candidate, TChecked& checked,
@@ -85,15 +94,13 @@ TOfficeRow rowOf(const TReceived& received, const TCandidate& candidate, TChecke
             state = A::Missing;
         else if (file->Type != TFolderEntry::File)
             state = A::NotAFile;
-        else if ((folder.Archive
-                      ? file->Size
-                      : QFileInfo(QFile::decodeName(folder.DiskPathOf(*file))).size()) <= 0)
+        else if ((folder.Archive ? file->Size : diskSize(folder.DiskPathOf(*file))) <= 0)
             state = A::Empty;
         A attachment;
         attachment.Name = name;
         attachment.Is = state;
-        if (folder.Archive && file) {
-            attachment.Ordinal = file->Ordinal;
+        if (file) {
+            attachment.Ordinal = folder.Archive ? file->Ordinal : -1;
             attachment.EntryName = file->Raw;
         }
         row.Attachments.push_back(std::move(attachment));

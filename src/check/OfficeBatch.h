@@ -29,8 +29,9 @@ struct TOfficeRow
         enum State { Present, Missing, Empty, NotAFile, UnsafeName };
         QString Name;
         State Is = Missing;
-        // Inside an archive, for one that is there: its place among the archive's entries
-        // and its whole name there, to copy it out when the application is opened.
+        // For one that is there, to copy it out when the application opens from a copy:
+        // inside an archive its place among the archive's entries and its whole name there;
+        // on disk its name's own bytes.
         qint64 Ordinal = -1;
         QByteArray EntryName;
     };

@@ -647,24 +647,34 @@ void TOfficeWindow::closeEvent(QCloseEvent* event)
 
 namespace {
 
-// The attachments the check found in the archive beside an application, copied beside its
-// copy in folder (the form finds them there, as in the applicant's folder); the ones that
-// could not be, with why, into notCopied. The application's own entry is there already.
+// The attachments the check found beside an application (in its archive, or in its folder
+// on disk for one whose name is not UTF-8), copied beside its copy in folder, where the form
+// finds them as in the applicant's folder; the ones that could not be, with why, into
+// notCopied. The application's own file is there already.
 void copyAttachments(const TOfficeRow& row, const QString& copyName, const QString& folder,
                      QStringList* notCopied)
 {
+    const QByteArray ownName =
+        row.InArchive ? row.EntryName : row.DiskFile.mid(row.DiskFile.lastIndexOf('/') + 1);
     std::vector<TEntryCopy> copies;
     std::set<QString> names;
     for (const TOfficeRow::Attachment& attachment : row.Attachments) {
-        if (attachment.Is != TOfficeRow::Attachment::Present || attachment.Ordinal < 0 ||
-            (attachment.Ordinal == row.Ordinal && attachment.Name == copyName) ||
+        if (attachment.Is != TOfficeRow::Attachment::Present || attachment.EntryName.isEmpty() ||
+            (row.InArchive && attachment.Ordinal < 0) ||
+            (attachment.EntryName == ownName && attachment.Name == copyName) ||
             !names.insert(attachment.Name).second)
             continue;
         copies.push_back({attachment.Ordinal, attachment.EntryName, attachment.Name, {}});
     }
-    if (copies.empty() || !row.Archive)
+    if (copies.empty())
         return;
-    CopyArchiveEntries(*row.Archive, QFile::encodeName(folder), &copies);
+    if (!row.InArchive)
+        CopyFolderFiles(row.DiskFile.left(std::max(qsizetype(1), row.DiskFile.lastIndexOf('/'))),
+                        QFile::encodeName(folder), &copies);
+    else if (row.Archive)
+        CopyArchiveEntries(*row.Archive, QFile::encodeName(folder), &copies);
+    else
+        return;
     for (const TEntryCopy& copy : copies)
         if (!copy.Error.isEmpty())
             *notCopied << QStringLiteral("%1（%2）")
@@ -731,8 +741,7 @@ QString TOfficeWindow::openableFile(const TOfficeRow& row, QString* error, QStri
     }
     QFile::setPermissions(file,
                           QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (row.InArchive)
-        copyAttachments(row, name, folder, notCopied);
+    copyAttachments(row, name, folder, notCopied);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     return file;
 }
@@ -785,7 +794,7 @@ void TOfficeWindow::OpenSelected()
         said << QStringLiteral("以下申报未能打开：\n  ") + failed.join(QStringLiteral("\n  "));
     if (!partial.isEmpty())
         said << QStringLiteral(
-                    "以下申报已在申报表中打开（只读副本），但有附件未能从压缩包复制出来，"
+                    "以下申报已在申报表中打开（只读副本），但有附件未能复制到副本所在的文件夹，"
                     "申报表中打不开这些附件：\n  ") +
                     partial.join(QStringLiteral("\n  "));
     if (!said.isEmpty())
