@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 QString quoted(const QString& path)
@@ -207,6 +210,9 @@ void TfrmQuelt::OfferLeftCopies(const QString& folder)
 {
     std::vector<TLeftCopy> left = TakeLeftCopies(folder);
     bool filled = false;
+    // Opened once every copy has been asked about, so that no new window stands over a
+    // question; held here until then.
+    std::vector<std::pair<TLeftCopy*, TRecoveryForm>> further;
     for (TLeftCopy& copy : left) {
         TRecoveryForm form;
         QString error;
@@ -222,7 +228,7 @@ void TfrmQuelt::OfferLeftCopies(const QString& folder)
                                  Dialogs::Buttons::RecoverDiscardLater, Dialogs::Answer::Recover)) {
         case Dialogs::Answer::Recover:
             if (filled) {
-                recoverInNewWindow(copy, form, FNewWindowProgram);
+                further.emplace_back(&copy, std::move(form));
             } else {
                 filled = true;
                 recoverInto(*this, *FRecovery, copy, form);
@@ -240,6 +246,8 @@ void TfrmQuelt::OfferLeftCopies(const QString& folder)
             break; // kept for the next start
         }
     }
+    for (auto& [copy, form] : further)
+        recoverInNewWindow(*copy, form, FNewWindowProgram);
 }
 
 void TfrmQuelt::RecoverHandedCopy(const QString& folder, const QString& file)
