@@ -296,16 +296,22 @@ std::optional<TLeftCopy> AdoptLeftCopy(const QString& folder, const QString& cop
     const QFileInfo copy(copyFile);
     const QString name = copy.fileName();
     const QString shown = QDir::toNativeSeparators(copy.absoluteFilePath());
+    const QString copyPath = copy.absoluteFilePath();
+    const QString lock =
+        (name.endsWith(kCopySuffix) ? copyPath.chopped(kCopySuffix.size()) : copyPath) +
+        kLockSuffix;
+    // Taken first, so that a lock handed over with a copy this instance will not adopt is
+    // let go of, not passed on to whatever this one starts.
+    int fd = inheritedLock(lock);
     if (QDir::cleanPath(copy.absolutePath()) != QDir::cleanPath(QDir(folder).absolutePath()) ||
         !name.startsWith(kPrefix) || !name.endsWith(kCopySuffix) ||
         name.size() <= kPrefix.size() + kCopySuffix.size()) {
+        if (fd >= 0)
+            ::close(fd);
         *error = QStringLiteral("“%1”不是文件夹“%2”中的恢复副本")
                      .arg(shown, QDir::toNativeSeparators(QDir(folder).absolutePath()));
         return std::nullopt;
     }
-    const QString copyPath = copy.absoluteFilePath();
-    const QString lock = copyPath.chopped(kCopySuffix.size()) + kLockSuffix;
-    int fd = inheritedLock(lock);
     if (fd < 0) {
         int code = 0;
         fd = lockFile(lock, false, &code);
