@@ -51,7 +51,12 @@ int adopt(const QString& folder, const QString& copyFile, const QString& talk)
     QString error;
     std::optional<TLeftCopy> copy = AdoptLeftCopy(folder, copyFile, &error);
     writeText(talk + u".adopted"_s, copy ? u"adopted"_s : error);
-    if (!copy || !waitForFile(talk + u".discard"_s))
+    if (!copy) {
+        // Runs on a while, as a window does that said it could not recover the copy.
+        ::sleep(5);
+        return 1;
+    }
+    if (!waitForFile(talk + u".discard"_s))
         return 1;
     return copy->Discard(&error) ? 0 : 1;
 }
@@ -99,6 +104,27 @@ TEST_F(RecoveryHandOver, TheStartedProcessHoldsTheCopyFromItsStartAndAdoptsIt)
     writeText(talk() + u".discard"_s, u"discard"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(copy()); }, 30000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(lock()); }, 30000));
+}
+
+// Handed a copy it will not adopt (here, one of another folder than its own): the new process
+// says so and lets the lock go at once, so the copy is there for the next start.
+TEST_F(RecoveryHandOver, AProcessThatWillNotAdoptTheCopyLetsItsLockGo)
+{
+    {
+        std::vector<TLeftCopy> left = TakeLeftCopies(folder());
+        ASSERT_EQ(left.size(), 1u);
+        QString error;
+        ASSERT_TRUE(left[0].HandOver(QCoreApplication::applicationFilePath(),
+                                     {u"--adopt"_s, path(u"other"_s), copy(), talk()}, &error))
+            << error.toStdString();
+    }
+    EXPECT_FALSE(takeable());
+    writeText(talk() + u".go"_s, u"go"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(talk() + u".adopted"_s); }, 30000));
+    EXPECT_TRUE(readText(talk() + u".adopted"_s).contains(u"不是文件夹"_s))
+        << readText(talk() + u".adopted"_s).toStdString();
+    EXPECT_TRUE(takeable()) << "the refused copy's lock is still held";
+    EXPECT_EQ(read(u"data/copy-7-abcd.xml"_s), QByteArray("<copy/>"));
 }
 
 // A program that does not start: the copy stays held here until this instance lets it go,
