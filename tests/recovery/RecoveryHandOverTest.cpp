@@ -138,7 +138,8 @@ TEST_F(RecoveryHandOver, AStartThatFailsKeepsTheCopyHeldHere)
     EXPECT_EQ(error, u"无法启动程序“%1”"_s.arg(path(u"no-such-program"_s)));
     EXPECT_FALSE(takeable()) << "the copy was let go of though it was not handed over";
     left.clear();
-    EXPECT_TRUE(takeable());
+    // Once the start that failed has ended too.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return takeable(); }, 10000));
     EXPECT_EQ(read(u"data/copy-7-abcd.xml"_s), QByteArray("<copy/>"));
 }
 
