@@ -73,7 +73,8 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<copy/>");
     }
-    QString folder() const { return path(u"data"_s); }
+    // Named in Chinese, as a user's folder may be: the name reaches the new process whole.
+    QString folder() const { return path(u"恢复数据"_s); }
     QString copy() const { return folder() + u"/copy-7-abcd.xml"_s; }
     QString lock() const { return folder() + u"/copy-7-abcd.lock"_s; }
     QString talk() const { return path(u"talk"_s); }
@@ -124,7 +125,7 @@ TEST_F(RecoveryHandOver, AProcessThatWillNotAdoptTheCopyLetsItsLockGo)
     EXPECT_TRUE(readText(talk() + u".adopted"_s).contains(u"不是文件夹"_s))
         << readText(talk() + u".adopted"_s).toStdString();
     EXPECT_TRUE(takeable()) << "the refused copy's lock is still held";
-    EXPECT_EQ(read(u"data/copy-7-abcd.xml"_s), QByteArray("<copy/>"));
+    EXPECT_EQ(read(u"恢复数据/copy-7-abcd.xml"_s), QByteArray("<copy/>"));
 }
 
 // A program that does not start: the copy stays held here until this instance lets it go,
@@ -140,7 +141,7 @@ TEST_F(RecoveryHandOver, AStartThatFailsKeepsTheCopyHeldHere)
     left.clear();
     // Once the start that failed has ended too.
     EXPECT_TRUE(QTest::qWaitFor([&] { return takeable(); }, 10000));
-    EXPECT_EQ(read(u"data/copy-7-abcd.xml"_s), QByteArray("<copy/>"));
+    EXPECT_EQ(read(u"恢复数据/copy-7-abcd.xml"_s), QByteArray("<copy/>"));
 }
 
 int main(int argc, char* argv[])
