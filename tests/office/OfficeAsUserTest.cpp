@@ -33,7 +33,7 @@ struct OfficeRun
 {
     ChildResult result;
     QStringList messages; // "ICON\tTEXT"
-    QStringList rows;     // "RESULT\tPATH\tFINDINGS"
+    QStringList rows;     // "RESULT\tPATH\tFINDINGS\tATTACHMENTS"
     QStringList menu;     // "TEXT\tENABLED"
     QStringList summaries;
 
@@ -232,6 +232,19 @@ TEST_F(OfficeAsUser, PdfsThatCannotBeWrittenSayWhichWereAndWhichWereNot)
     EXPECT_EQ(entries(mine), (QStringList{kZhang + u".pdf"_s, kLi + u".pdf"_s}));
     EXPECT_EQ(bytesOf(blocked), QByteArray("%PDF-old"));
     EXPECT_TRUE(pdfText(mine + u'/' + kZhang + QStringLiteral(".pdf")).contains(u"张三"_s));
+
+    // Both names root's files: none is written, and the message does not say any was.
+    const QString both = userFolder(QStringLiteral("both"));
+    for (const QString& name : {kZhang, kLi})
+        rootFile(both + u'/' + name + QStringLiteral(".pdf"), "%PDF-old");
+    const OfficeRun none = run({QStringLiteral("open"), kGood, QStringLiteral("pdf"), both});
+    ASSERT_TRUE(none.result.exitedWith(0)) << none.all();
+    EXPECT_EQ(none.lastMessage(), u"warning\t没有导出任何 PDF 文件（文件夹："_s + both +
+                                      u"）。\n2 份未能写入：\n  "_s + kZhang +
+                                      u".pdf（没有权限）\n  "_s + kLi + u".pdf（没有权限）"_s)
+        << none.all();
+    EXPECT_EQ(none.summaries.last(), u"已导出 0 个 PDF 文件。"_s) << none.all();
+    EXPECT_EQ(entries(both), (QStringList{kZhang + u".pdf"_s, kLi + u".pdf"_s}));
 }
 
 TEST_F(OfficeAsUser, WhatTheUserCannotReadIsARowWithTheReason)
@@ -239,39 +252,57 @@ TEST_F(OfficeAsUser, WhatTheUserCannotReadIsARowWithTheReason)
     struct Case
     {
         const char* what;
-        QString made;   // under the work folder, from the good batch
-        QString locked; // within it, root's alone
-        mode_t bits;    // given to locked
-        QString opened; // what the clerk opens
-        QStringList results;
+        QString locked;      // within the work folder, root's alone: the batch or in it
+        mode_t bits;         // given to locked
+        QString opened;      // what the clerk opens: the batch (a copy of the good one)
+        QStringList results; // of the rows, sorted
+        QStringList said;    // in the rows' texts
     };
-    const QString archive = kReceived + QStringLiteral("/13 压缩包/孙七（常熟理工学院）.zip");
+    const QString archive = u"孙七（常熟理工学院）.zip"_s;
     const Case cases[] = {
-        {"the batch folder", u"批"_s, QString(), 0700, u"批"_s, {u"无法读取"_s}},
-        {"one application's folder", u"批"_s, kLi, 0700, u"批"_s, {u"通过"_s, u"无法读取"_s}},
+        {"the batch folder",
+         u"批"_s,
+         0700,
+         u"批"_s,
+         {u"无法读取"_s},
+         {u"无法读取 批（没有权限）"_s}},
+        {"one application's folder",
+         u"批/"_s + kLi,
+         0700,
+         u"批"_s,
+         {u"无法读取"_s, u"通过"_s},
+         {u"无法读取 批/"_s + kLi + u"（没有权限）"_s}},
         {"one application file",
-         u"批"_s,
-         kLi + u'/' + kLi + u".xml"_s,
+         u"批/"_s + kLi + u'/' + kLi + u".xml"_s,
          0600,
          u"批"_s,
-         {u"通过"_s, u"有问题"_s}},
+         {u"有问题"_s, u"通过"_s},
+         {u"文件：无法读取（无法读取文件 批/"_s + kLi + u'/' + kLi +
+          u".xml：无法打开（没有权限））"_s}},
+        {"one attachment",
+         u"批/"_s + kZhang + u"/申报书.doc"_s,
+         0600,
+         u"批"_s,
+         {u"有问题"_s, u"通过"_s},
+         {u"附件：“申报书.doc”无法读取（没有权限）"_s,
+          u"\t申报书.doc（无法读取）；预算表.xls（在）"_s}},
         {"an archive",
-         QString(),
-         u"孙七（常熟理工学院）.zip"_s,
+         archive,
          0600,
-         u"孙七（常熟理工学院）.zip"_s,
-         {u"无法读取"_s}},
+         archive,
+         {u"无法读取"_s},
+         {u"无法读取压缩包 "_s + archive + u"（没有权限）"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir work;
         ASSERT_TRUE(work.isValid());
         mode(work.path(), 0755);
-        const QString batch = work.filePath(u"批"_s);
-        if (c.made.isEmpty()) {
-            ASSERT_TRUE(QFile::copy(archive, work.filePath(c.locked)));
-            mode(work.filePath(c.locked), 0644);
+        if (c.opened == archive) {
+            ASSERT_TRUE(
+                QFile::copy(kReceived + u"/13 压缩包/"_s + archive, work.filePath(archive)));
         } else {
+            const QString batch = work.filePath(c.opened);
             ASSERT_EQ(runChild({systemProgram("cp"), QStringLiteral("-a"), kGood, batch}).exitCode,
                       0);
             ASSERT_EQ(runChild({systemProgram("chmod"), QStringLiteral("-R"),
@@ -279,20 +310,18 @@ TEST_F(OfficeAsUser, WhatTheUserCannotReadIsARowWithTheReason)
                           .exitCode,
                       0);
         }
-        mode(c.locked.isEmpty() ? batch
-                                : (c.made.isEmpty() ? work.path() : batch) + u'/' + c.locked,
-             c.bits);
+        mode(work.filePath(c.locked), c.bits);
         const OfficeRun opened = run({QStringLiteral("open"), work.filePath(c.opened)});
         ASSERT_TRUE(opened.result.exitedWith(0)) << opened.all();
         QStringList results;
         for (const QString& row : opened.rows)
             results << row.section(u'\t', 0, 0);
         results.sort();
-        QStringList expected = c.results;
-        expected.sort();
-        EXPECT_EQ(results, expected) << opened.all();
-        EXPECT_TRUE((opened.rows + opened.messages).join(u'\n').contains(u"没有权限"_s))
-            << opened.all();
+        EXPECT_EQ(results, c.results) << opened.all();
+        const QString rows = opened.rows.join(u'\n');
+        for (const QString& text : c.said)
+            EXPECT_TRUE(rows.contains(text)) << text.toStdString() << '\n' << opened.all();
+        EXPECT_TRUE(opened.messages.isEmpty()) << opened.all();
     }
 }
 

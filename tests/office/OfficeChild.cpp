@@ -10,8 +10,10 @@
 //     clear          the menu's 清除列表
 //
 // After each command: every message the window showed as "message<TAB>ICON<TAB>TEXT", after
-// open each row as "row<TAB>RESULT<TAB>PATH<TAB>FINDINGS", after recent each entry of the menu as
-// "menu<TAB>TEXT<TAB>ENABLED", then "summary<TAB>TEXT" (the status line); line breaks as
+// open each row as
+// "row<TAB>RESULT<TAB>PATH<TAB>FINDINGS<TAB>ATTACHMENTS" (each with its state), after recent each
+// entry of the menu as "menu<TAB>TEXT<TAB>ENABLED", then "summary<TAB>TEXT" (the status line); line
+// breaks as
 // "\n". Exit status 0 once every command ran, 64 for wrong arguments.
 #include "OfficeWindow.h"
 #include "ResultsModel.h"
@@ -107,7 +109,12 @@ int main(int argc, char** argv)
                     QStringList findings;
                     for (const TFinding& finding : row.Findings)
                         findings << finding.Text;
-                    say("row", {row.Result, row.Path, findings.join(u'；')});
+                    QStringList attachments;
+                    for (const TOfficeRow::Attachment& attachment : row.Attachments)
+                        attachments
+                            << attachment.Name + u'（' + AttachmentStateText(attachment.Is) + u'）';
+                    say("row",
+                        {row.Result, row.Path, findings.join(u'；'), attachments.join(u'；')});
                 }
             } else if (command == u"table") {
                 dialogs.saveFiles.push_back(argument);
