@@ -630,7 +630,8 @@ void TOfficeWindow::clearRecent()
         return;
     }
     // The file keeps the list: so does the menu, rather than an empty one that comes back.
-    store.setValue(QStringLiteral("recent/batches"), before);
+    if (before.isValid())
+        store.setValue(QStringLiteral("recent/batches"), before);
     FRecentUnsaved = store.fileName();
     Dialogs::message(QStringLiteral("最近打开的列表未能清除：无法写入 %1，下次打开窗口时仍会列出。")
                          .arg(QuoteForMessage(store.fileName())),
