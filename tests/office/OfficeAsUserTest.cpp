@@ -247,6 +247,36 @@ TEST_F(OfficeAsUser, PdfsThatCannotBeWrittenSayWhichWereAndWhichWereNot)
     EXPECT_EQ(entries(both), (QStringList{kZhang + u".pdf"_s, kLi + u".pdf"_s}));
 }
 
+// A colleague exported the same batch before: every name is their file. The message names
+// the first twenty and counts the rest, so it stays a box the clerk can read and close.
+TEST_F(OfficeAsUser, ManyPdfsThatCannotBeWrittenAreListedShort)
+{
+    const QString batch = path(QStringLiteral("收件"));
+    QFile source(kGood + u'/' + kLi + u'/' + kLi + QStringLiteral(".xml"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray application = source.readAll();
+    const QString colleague = userFolder(QStringLiteral("导出"));
+    QStringList names;
+    for (int i = 0; i < 25; ++i) {
+        const QString name = QStringLiteral("第%1份").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QDir().mkpath(batch + u'/' + name));
+        rootFile(batch + u'/' + name + u'/' + name + QStringLiteral(".xml"), application);
+        rootFile(colleague + u'/' + name + QStringLiteral(".pdf"), "%PDF-old");
+        names << name + QStringLiteral(".pdf（没有权限）");
+    }
+    ASSERT_EQ(
+        runChild({systemProgram("chmod"), QStringLiteral("-R"), QStringLiteral("a+rX"), batch})
+            .exitCode,
+        0);
+    const OfficeRun none = run({QStringLiteral("open"), batch, QStringLiteral("pdf"), colleague});
+    ASSERT_TRUE(none.result.exitedWith(0)) << none.all();
+    ASSERT_EQ(none.rows.size(), 25) << none.all();
+    EXPECT_EQ(none.lastMessage(), u"warning\t没有导出任何 PDF 文件（文件夹："_s + colleague +
+                                      u"）。\n25 份未能写入：\n  "_s +
+                                      names.mid(0, 20).join(u"\n  "_s) + u"\n  ……另有 5 份"_s)
+        << none.all();
+}
+
 TEST_F(OfficeAsUser, WhatTheUserCannotReadIsARowWithTheReason)
 {
     struct Case

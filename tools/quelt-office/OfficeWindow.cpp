@@ -95,6 +95,17 @@ QString html(const QString& text)
     return text.toHtmlEscaped();
 }
 
+// Lines of a message, indented; a long list is cut short with the number left out, so the
+// box still fits the screen.
+QString listed(const QStringList& lines)
+{
+    constexpr qsizetype kListedAtMost = 20;
+    QStringList shown = lines.mid(0, kListedAtMost);
+    if (lines.size() > kListedAtMost)
+        shown << QStringLiteral("……另有 %1 份").arg(lines.size() - kListedAtMost);
+    return QStringLiteral("  ") + shown.join(QStringLiteral("\n  "));
+}
+
 // The program that shows an application: the tests may put a stand-in in its place.
 QString formProgram()
 {
@@ -764,9 +775,8 @@ void TOfficeWindow::OpenSelected()
                           .arg(QuoteForMessage(row->Path), QuoteForMessage(program));
     }
     if (!failed.isEmpty())
-        Dialogs::message(QStringLiteral("以下申报未能打开：\n  ") +
-                             failed.join(QStringLiteral("\n  ")),
-                         kTitle, Dialogs::Icon::Warning);
+        Dialogs::message(QStringLiteral("以下申报未能打开：\n") + listed(failed), kTitle,
+                         Dialogs::Icon::Warning);
 }
 
 namespace {
@@ -902,8 +912,7 @@ void TOfficeWindow::finishPdfExport()
         text += QStringLiteral("\n已取消：其余 %1 份未导出。")
                     .arg(total - job->Written - int(job->Failed.size()));
     if (!job->Failed.isEmpty())
-        text += QStringLiteral("\n%1 份未能写入：\n  ").arg(job->Failed.size()) +
-                job->Failed.join(QStringLiteral("\n  "));
+        text += QStringLiteral("\n%1 份未能写入：\n").arg(job->Failed.size()) + listed(job->Failed);
     FSummary->setText(QStringLiteral("已导出 %1 个 PDF 文件。").arg(job->Written));
     updateActions();
     Dialogs::message(text, kTitle,
