@@ -408,7 +408,12 @@ std::optional<Encoding> resolve(const QString& declared, QString* error)
 
 QString declaredEncoding(QStringView text)
 {
-    if (!text.startsWith(u"<?xml") || text.size() < 6 || !(text[5].isSpace() || text[5] == u'?'))
+    // XML's own white space: QChar::isSpace() also takes U+0085 and U+00A0, after which
+    // "<?xml" begins an instruction that a strict reader refuses, not the declaration.
+    const auto isSpace = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    };
+    if (!text.startsWith(u"<?xml") || text.size() < 6 || !(isSpace(text[5]) || text[5] == u'?'))
         return {};
     const qsizetype end = text.indexOf(u"?>");
     if (end < 0)
@@ -417,9 +422,6 @@ QString declaredEncoding(QStringView text)
     // that starts with a letter. Scanned by hand: a regular expression would load and
     // compile its engine at start-up for this one line.
     const QStringView declaration = text.first(end);
-    const auto isSpace = [](QChar c) {
-        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-    };
     const auto isLetter = [](QChar c) {
         return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
     };

@@ -156,9 +156,10 @@ QString ReplaceApplicationQuestion(const QString& fileName)
         .arg(quoted(fileName), QuoteForMessage(title), savedAt);
 }
 
+// Asked as Clear asks, under "提问".
 bool AnsweredReplace(const QString& question)
 {
-    return Dialogs::message(question, kCaption, Dialogs::Icon::Question,
+    return Dialogs::message(question, QStringLiteral("提问"), Dialogs::Icon::Question,
                             Dialogs::Buttons::ReplaceCancel,
                             Dialogs::Answer::Cancel) == Dialogs::Answer::Replace;
 }

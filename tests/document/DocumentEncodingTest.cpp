@@ -343,6 +343,26 @@ TEST_F(DocumentFiles, CharactersStrictReadersReadOtherwiseBecomeReferences)
     }
 }
 
+// An instruction whose target only starts with "xml" is no declaration, whatever it holds:
+// the file is UTF-8, and a save must not look to any reader as if it were declared GBK.
+TEST_F(DocumentFiles, AnInstructionNamedLikeTheDeclarationDeclaresNothing)
+{
+    for (const QString& start :
+         {u"<?xml-stylesheet encoding=\"GBK\"?>"_s, u"<?xmlfoo [ <!ENTITY encoding=\"GBK\" ?>"_s}) {
+        SCOPED_TRACE(start.toStdString());
+        const QString file = write(
+            u"in.xml"_s, (start + u"<A><F k=\"k\"><c/><v>环境保护</v><m/></F></A>"_s).toUtf8());
+        TOperateXML document;
+        ASSERT_TRUE(document.LoadFromFile(file)) << document.ErrorText().toStdString();
+        EXPECT_EQ(document.GetValue(u"k"_s), u"环境保护"_s);
+        const QString out = path(u"out.xml"_s);
+        ASSERT_TRUE(document.SaveToFile(out)) << document.ErrorText().toStdString();
+        const strictxml::Reading strict = strictxml::read(read(out));
+        ASSERT_TRUE(strict.ok) << strict.error;
+        EXPECT_TRUE(strict.text.contains(u"环境保护"_s)) << strict.text.toStdString();
+    }
+}
+
 // Files from the first platform hold code page 936's bytes under a GB2312 declaration; they
 // read as code page 936 does, and go back as GB2312 with references.
 TEST_F(DocumentFiles, CodePage936BytesInAGB2312FileStillRead)
@@ -484,6 +504,12 @@ TEST(XmlEncoding, DeclaredEncoding)
         {u"<?xml version=\"1.0\" encoding=\"GBK'?>", u""},   // quotes do not pair
         {u"<?xml version=\"1.0\" encoding=\"GBK", u""},      // never closed
         {u"<?xml version=\"1.0\" myencoding=\"GBK\"?>", u""},
+        // Only XML's four blanks separate: U+0085, U+00A0 and a form feed are not white space
+        // to a strict reader, so these are instructions, or no declaration it reads.
+        {u"<?xml\u0085 encoding=\"GBK\"?>", u""},
+        {u"<?xml\u00A0version=\"1.0\" encoding=\"GBK\"?>", u""},
+        {u"<?xml version=\"1.0\"\fencoding=\"GBK\"?>", u""},
+        {u"<?xml\tversion=\"1.0\"\r\nencoding=\"GBK\"?>", u"GBK"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(xmlfile::declaredEncoding(QString::fromUtf16(c.text)),

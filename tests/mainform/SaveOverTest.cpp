@@ -63,7 +63,7 @@ protected:
     void expectQuestion(const Dialogs::Message& asked, const QString& text)
     {
         EXPECT_EQ(asked.text, text);
-        EXPECT_EQ(asked.caption, QStringLiteral("提示"));
+        EXPECT_EQ(asked.caption, QStringLiteral("提问"));
         EXPECT_EQ(asked.icon, Dialogs::Icon::Question);
         EXPECT_EQ(asked.buttons, Dialogs::Buttons::ReplaceCancel);
         EXPECT_EQ(asked.defaultButton, std::optional(Dialogs::Answer::Cancel));

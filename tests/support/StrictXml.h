@@ -43,10 +43,12 @@ inline xmlParserInputPtr noExternalFiles(const char*, const char*, xmlParserCtxt
 
 // The encoding the declaration names, when it is a legacy one that iconv must read; empty
 // for Unicode files and files without a declaration (libxml2 tells those apart itself).
+// Only "<?xml" and a blank start a declaration: "<?xmlfoo" is a processing instruction, and
+// an encoding="..." inside it or after its end names nothing.
 inline QByteArray legacyEncoding(const QByteArray& bytes)
 {
-    static const QRegularExpression declaration(
-        QStringLiteral(R"(^<\?xml[^>]*\sencoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"));
+    static const QRegularExpression declaration(QStringLiteral(
+        R"(^<\?xml(?=[ \t\r\n])[^?>]*[ \t\r\n]encoding[ \t\r\n]*=[ \t\r\n]*["']([A-Za-z0-9._:-]+)["'])"));
     const QRegularExpressionMatch match = declaration.match(QString::fromLatin1(bytes.left(256)));
     if (!match.hasMatch())
         return QByteArray();
