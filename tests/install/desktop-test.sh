@@ -5,9 +5,10 @@
 # user in their own home and XDG folders, with their own session bus: xdg-mime knows the
 # type by the root element and names Quelt for it; a double-click (gio open, as the file
 # managers of GTK desktops do) opens the file in a window titled after it; a second file
-# opened meanwhile gets a window of its own and the first keeps its work; the folder button
-# of the success message hands the folder to the file manager; the chooser opens the row
-# under Enter. Every file the session leaves in the home is the user's.
+# opened meanwhile gets a window of its own and the first keeps its work; a file the user
+# may read but not write opens as well; the folder button of the success message hands the
+# folder to the file manager; the chooser opens the row under Enter. Every file the session
+# leaves in the home is the user's.
 # Usage: desktop-test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
