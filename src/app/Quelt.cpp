@@ -86,6 +86,7 @@ struct CommandLine
 {
     int exitCode = -1; // answered without a window: the code to end with; -1: go on
     QString file;      // the application file to open, if any
+    QString recover;   // the recovery copy this window was started to recover, if any
 };
 
 // Reads the arguments before any window (or display) is needed.
@@ -102,6 +103,10 @@ CommandLine readCommandLine(int argc, char* argv[])
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     parser.addOption(help);
     parser.addOption(version);
+    // Given by the program itself to a new window for a further copy recovered at start-up.
+    QCommandLineOption recover(QStringLiteral("recover"), QString(), QStringLiteral("副本"));
+    recover.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(recover);
     addQtOptions(parser);
     parser.addPositionalArgument(QStringLiteral("文件"), QString(), QStringLiteral("[文件]"));
 
@@ -141,6 +146,7 @@ CommandLine readCommandLine(int argc, char* argv[])
     if (files.size() > 1)
         return wrong(files.at(1));
     line.file = files.value(0);
+    line.recover = parser.value(recover);
     return line;
 }
 
@@ -171,8 +177,10 @@ int main(int argc, char* argv[])
     OnTerminationSignals([&frmQuelt] { frmQuelt.WriteRecoveryCopyNow(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &frmQuelt,
                      [&frmQuelt](QSessionManager&) { frmQuelt.WriteRecoveryCopyNow(); });
-    // Before anything else: the copies that instances which died left.
-    frmQuelt.StartRecovery(TfrmQuelt::ProgramFiles().RecoveryFolder);
+    // Before anything else: the copies that instances which died left (or the one handed to
+    // this window); a further copy recovered opens in a window of its own, this program.
+    frmQuelt.SetNewWindowProgram(QCoreApplication::applicationFilePath());
+    frmQuelt.StartRecovery(TfrmQuelt::ProgramFiles().RecoveryFolder, {}, line.recover);
     frmQuelt.show();
     // Once the window is up, so that what the load has to say stands over it.
     if (!line.file.isEmpty())

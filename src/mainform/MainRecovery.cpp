@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 QString quoted(const QString& path)
@@ -35,6 +38,35 @@ void tellUnreadable(TLeftCopy& copy, const QString& error)
     else
         text += QStringLiteral("该副本未能移走（%1），仍在：\n  %2").arg(why, quoted(original));
     Dialogs::message(text, QStringLiteral("提示"), Dialogs::Icon::Warning);
+}
+
+// Fills the window from the copy and keeps it as the window's own, then lets the old one go:
+// written as the window's own copy first, so that a copy is on the disk all the while; one
+// that cannot be written keeps the old (the window's note says so).
+void recoverInto(TfrmQuelt& window, TFormRecovery& recovery, TLeftCopy& copy,
+                 const TRecoveryForm& form)
+{
+    window.RestoreRecoveryForm(form);
+    if (!recovery.WriteNow())
+        return;
+    QString why;
+    if (!copy.Discard(&why))
+        Dialogs::message(QStringLiteral("恢复副本“%1”未能删除（%2），下次启动时会再次询问。")
+                             .arg(quoted(copy.CopyFile()), why),
+                         QStringLiteral("提示"), Dialogs::Icon::Warning);
+}
+
+// A window holds one form: a further copy recovered opens in a new window, a process of
+// its own that takes the copy's lock over as it starts. One that cannot start keeps it.
+void recoverInNewWindow(TLeftCopy& copy, const TRecoveryForm& form, const QString& program)
+{
+    QString why;
+    if (copy.HandOver(program, {QStringLiteral("--recover"), copy.CopyFile()}, &why))
+        return;
+    Dialogs::message(QStringLiteral("未能打开新窗口恢复课题申报信息“%1”（%2）。\n"
+                                    "恢复副本已保留，下次启动时会再次询问。")
+                         .arg(QuoteForMessage(RecoveryTitle(form)), why),
+                     QStringLiteral("提示"), Dialogs::Icon::Warning);
 }
 
 } // namespace
@@ -154,7 +186,8 @@ void TFormRecovery::reported(const TRecoveryWriter::Outcome& outcome)
     note->show();
 }
 
-void TfrmQuelt::StartRecovery(const QString& folder, const TRecoveryTimes& times)
+void TfrmQuelt::StartRecovery(const QString& folder, const TRecoveryTimes& times,
+                              const QString& handedCopy)
 {
     if (!lbRecoveryNote) {
         lbRecoveryNote = new QLabel(ToolBar1);
@@ -167,12 +200,19 @@ void TfrmQuelt::StartRecovery(const QString& folder, const TRecoveryTimes& times
         lbRecoveryNote->hide();
     }
     FRecovery = std::make_unique<TFormRecovery>(*this, folder, times);
-    OfferLeftCopies(folder);
+    if (handedCopy.isEmpty())
+        OfferLeftCopies(folder);
+    else
+        RecoverHandedCopy(folder, handedCopy);
 }
 
 void TfrmQuelt::OfferLeftCopies(const QString& folder)
 {
     std::vector<TLeftCopy> left = TakeLeftCopies(folder);
+    bool filled = false;
+    // Opened once every copy has been asked about, so that no new window stands over a
+    // question; held here until then.
+    std::vector<std::pair<TLeftCopy*, TRecoveryForm>> further;
     for (TLeftCopy& copy : left) {
         TRecoveryForm form;
         QString error;
@@ -186,21 +226,14 @@ void TfrmQuelt::OfferLeftCopies(const QString& folder)
                      form.ChangedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
         switch (Dialogs::message(text, QStringLiteral("提问"), Dialogs::Icon::Question,
                                  Dialogs::Buttons::RecoverDiscardLater, Dialogs::Answer::Recover)) {
-        case Dialogs::Answer::Recover: {
-            RestoreRecoveryForm(form);
-            // Written as this window's own copy before the old one goes, so that a copy
-            // is on the disk all the while; one that cannot be written keeps the old.
-            if (!FRecovery->WriteNow())
-                return;
-            QString why;
-            if (!copy.Discard(&why))
-                Dialogs::message(
-                    QStringLiteral("恢复副本“%1”未能删除（%2），下次启动时会再次询问。")
-                        .arg(quoted(copy.CopyFile()), why),
-                    QStringLiteral("提示"), Dialogs::Icon::Warning);
-            // The form holds one copy; the others wait for the next start.
-            return;
-        }
+        case Dialogs::Answer::Recover:
+            if (filled) {
+                further.emplace_back(&copy, std::move(form));
+            } else {
+                filled = true;
+                recoverInto(*this, *FRecovery, copy, form);
+            }
+            break;
         case Dialogs::Answer::Discard: {
             QString why;
             if (!copy.Discard(&why))
@@ -213,6 +246,26 @@ void TfrmQuelt::OfferLeftCopies(const QString& folder)
             break; // kept for the next start
         }
     }
+    for (auto& [copy, form] : further)
+        recoverInNewWindow(*copy, form, FNewWindowProgram);
+}
+
+void TfrmQuelt::RecoverHandedCopy(const QString& folder, const QString& file)
+{
+    QString error;
+    std::optional<TLeftCopy> copy = AdoptLeftCopy(folder, file, &error);
+    if (!copy) {
+        Dialogs::message(
+            QStringLiteral("未能在此窗口中恢复课题申报信息：%1。未恢复任何内容。").arg(error),
+            QStringLiteral("提示"), Dialogs::Icon::Warning);
+        return;
+    }
+    TRecoveryForm form;
+    if (!ReadRecoveryCopy(copy->CopyFile(), &form, &error)) {
+        tellUnreadable(*copy, error);
+        return;
+    }
+    recoverInto(*this, *FRecovery, *copy, form);
 }
 
 void TfrmQuelt::WriteRecoveryCopyNow()

@@ -182,8 +182,15 @@ public:
     // --- recovery copy (MainRecovery.cpp) ---
     // Offers the copies that instances no longer running left in folder, one after another,
     // newest first, then keeps this window's own copy there while the form differs from
-    // the stored one. Nothing is kept before this is called.
-    void StartRecovery(const QString& folder, const TRecoveryTimes& times = {});
+    // the stored one. Nothing is kept before this is called. The first copy recovered fills
+    // this window; each further one opens in a new window, the program started with
+    // "--recover COPY". Given handedCopy (this window was started so), that copy is
+    // recovered without a question and no other is offered.
+    void StartRecovery(const QString& folder, const TRecoveryTimes& times = {},
+                       const QString& handedCopy = QString());
+    // The program a new window is started from (the running one's file); none: a further
+    // copy recovered is kept for the next start, and the user told.
+    void SetNewWindowProgram(const QString& program) { FNewWindowProgram = program; }
     // The session ends: the copy written now (or removed, for a form not changed) and on
     // the disk before this returns.
     void WriteRecoveryCopyNow();
@@ -377,10 +384,12 @@ private:
     // --- recovery copy (MainRecovery.cpp) ---
     std::unique_ptr<TFormRecovery> FRecovery;
     QString FRecoveredOwner; // the file a restored copy belonged to, which Save proposes
+    QString FNewWindowProgram;
     // The stored form moved (start-up, Save, Load): a copy of the old one is no longer needed.
     void RecoveryBaselineMoved();
     void ProposeRecoveredOwner(Dialogs::FileRequest& request) const;
     void OfferLeftCopies(const QString& folder);
+    void RecoverHandedCopy(const QString& folder, const QString& file);
 
     bool FModifiedMarkPending = false;
     // Every change of control's text, selection or date updates the modified marker.

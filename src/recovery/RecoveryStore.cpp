@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -62,6 +64,45 @@ int lockFile(const QString& path, bool create, int* code)
         return -1;
     }
     return fd;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The descriptor of path's lock that the process which started this one left open across
+// the start, now locked for this one; -1 when there is none. Only descriptors that survive
+// a start are looked at: every lock this process opens itself closes on one.
+int inheritedLock(const QString& path)
+{
+    struct stat named
+    {
+    };
+    if (::stat(encoded(path).constData(), &named) != 0)
+        return -1;
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return -1;
+    int found = -1;
+    while (const dirent* entry = ::readdir(fds)) {
+        bool number = false;
+        const int fd = QByteArray(entry->d_name).toInt(&number);
+        if (!number || fd == ::dirfd(fds))
+            continue;
+        const int flags = ::fcntl(fd, F_GETFD);
+        struct stat held
+        {
+        };
+        if (flags < 0 || (flags & FD_CLOEXEC) || ::fstat(fd, &held) != 0 || !sameFile(held, named))
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC) == 0) {
+            found = fd;
+            break;
+        }
+    }
+    ::closedir(fds);
+    return found;
 }
 
 } // namespace
@@ -217,6 +258,78 @@ QString TLeftCopy::MoveAside(QString* error)
     ::unlink(encoded(FLockFile).constData());
     release();
     return aside;
+}
+
+bool TLeftCopy::HandOver(const QString& program, const QStringList& arguments, QString* error)
+{
+    if (FLock < 0) {
+        *error = QStringLiteral("恢复副本未被本程序锁定");
+        return false;
+    }
+    if (program.isEmpty()) {
+        *error = QStringLiteral("没有可启动的程序");
+        return false;
+    }
+    // Open across the start for this one process only: nothing else here starts programs.
+    const int flags = ::fcntl(FLock, F_GETFD);
+    if (flags < 0 || ::fcntl(FLock, F_SETFD, flags & ~FD_CLOEXEC) != 0) {
+        *error = plainfile::systemReason(errno);
+        return false;
+    }
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    const bool started = process.startDetached();
+    ::fcntl(FLock, F_SETFD, flags);
+    if (!started) {
+        *error = QStringLiteral("无法启动程序“%1”").arg(QDir::toNativeSeparators(program));
+        return false;
+    }
+    // The new process holds the lock now; closing this descriptor leaves it held.
+    release();
+    return true;
+}
+
+std::optional<TLeftCopy> AdoptLeftCopy(const QString& folder, const QString& copyFile,
+                                       QString* error)
+{
+    const QFileInfo copy(copyFile);
+    const QString name = copy.fileName();
+    const QString shown = QDir::toNativeSeparators(copy.absoluteFilePath());
+    const QString copyPath = copy.absoluteFilePath();
+    const QString lock =
+        (name.endsWith(kCopySuffix) ? copyPath.chopped(kCopySuffix.size()) : copyPath) +
+        kLockSuffix;
+    // Taken first, so that a lock handed over with a copy this instance will not adopt is
+    // let go of, not passed on to whatever this one starts.
+    int fd = inheritedLock(lock);
+    if (QDir::cleanPath(copy.absolutePath()) != QDir::cleanPath(QDir(folder).absolutePath()) ||
+        !name.startsWith(kPrefix) || !name.endsWith(kCopySuffix) ||
+        name.size() <= kPrefix.size() + kCopySuffix.size()) {
+        if (fd >= 0)
+            ::close(fd);
+        *error = QStringLiteral("“%1”不是文件夹“%2”中的恢复副本")
+                     .arg(shown, QDir::toNativeSeparators(QDir(folder).absolutePath()));
+        return std::nullopt;
+    }
+    if (fd < 0) {
+        int code = 0;
+        fd = lockFile(lock, false, &code);
+        if (fd < 0) {
+            *error = code == EWOULDBLOCK
+                         ? QStringLiteral("恢复副本“%1”正由另一个运行中的程序使用").arg(shown)
+                         : QStringLiteral("无法锁定恢复副本“%1”（%2）")
+                               .arg(shown, plainfile::systemReason(code));
+            return std::nullopt;
+        }
+    }
+    if (plainfile::inspect(copyPath).kind == plainfile::Kind::Missing) {
+        ::unlink(encoded(lock).constData());
+        ::close(fd);
+        *error = QStringLiteral("恢复副本“%1”已不存在").arg(shown);
+        return std::nullopt;
+    }
+    return TLeftCopy(copyPath, lock, fd, QFileInfo(copyPath).lastModified());
 }
 
 std::vector<TLeftCopy> TakeLeftCopies(const QString& folder)

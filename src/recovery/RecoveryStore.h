@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // Where the recovery copies live: one folder (the user's data folder) holding, for every
@@ -59,6 +61,11 @@ public:
     // Moves a copy that does not read aside under a name of its own in the same folder,
     // kept for the user: gives its new path, or empty with *error set.
     QString MoveAside(QString* error);
+    // Starts program with arguments as a process of its own that inherits the copy's lock,
+    // so that the copy is held all the while: here until the start, by the new process from
+    // then on (AdoptLeftCopy). The copy stays on the disk and this instance lets it go. False,
+    // with *error set and the copy still held here, when the program could not be started.
+    bool HandOver(const QString& program, const QStringList& arguments, QString* error);
 
 private:
     void release();
@@ -72,3 +79,10 @@ private:
 // this instance. A running instance's copy is never among them. Locks of dead instances
 // without a copy, and their temporary files, are removed on the way.
 std::vector<TLeftCopy> TakeLeftCopies(const QString& folder);
+
+// The copy copyFile in folder, locked for this instance: handed over by the instance that
+// started this one (its lock inherited), or else left by an instance that no longer runs.
+// None, with *error set, when the file is not a copy in folder, when it is gone (its lock is
+// then removed), or when a running instance holds it (nothing touched).
+std::optional<TLeftCopy> AdoptLeftCopy(const QString& folder, const QString& copyFile,
+                                       QString* error);

@@ -77,6 +77,8 @@ TEST(CommandLine, WrongArgumentsAreRefusedInChineseWithOneMessage)
         {{u"-style"_s}, u"-style"_s},
         // Qt's own options with their values pass; what follows is still read.
         {{u"-platform"_s, u"xcb"_s, u"--nope"_s}, u"--nope"_s},
+        // The program's own option for a new window, without the copy it names.
+        {{u"--recover"_s}, u"--recover"_s},
     };
     for (const Case& c : cases) {
         const Outcome run = quelt(c.arguments);
