@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 TCell textCell(const QString& value)
@@ -89,6 +91,8 @@ TOfficeRow rowOf(const TReceived& received, const TCandidate& candidate, TChecke
                       ? file->Size
                       : QFileInfo(QFile::decodeName(folder.DiskPathOf(*file))).size()) <= 0)
             state = A::Empty;
+        else if (!folder.Archive && ::access(folder.DiskPathOf(*file).constData(), R_OK) != 0)
+            state = A::Unreadable;
         row.Attachments.push_back({name, state});
     }
     row.Loaded = checked.Loaded;
@@ -116,6 +120,8 @@ QString AttachmentStateText(TOfficeRow::Attachment::State state)
         return QStringLiteral("空文件");
     case TOfficeRow::Attachment::NotAFile:
         return QStringLiteral("不是普通文件");
+    case TOfficeRow::Attachment::Unreadable:
+        return UnreadableText();
     case TOfficeRow::Attachment::UnsafeName:
         break;
     }
