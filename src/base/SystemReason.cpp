@@ -1,10 +1,14 @@
 #include "base/SystemReason.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileDevice>
 
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +106,14 @@ QString SystemReasonOf(const QString& systemText)
 QString FileErrorReason(const QFileDevice& file, int error)
 {
     const QString text = file.errorString();
+    // QSaveFile refuses an existing file that may not be written before it tries, in words
+    // of its own (Qt's translation of them where loaded): the system's reason is asked again.
+    const char* const notWritable = "Existing file %1 is not writable";
+    if (!file.fileName().isEmpty() &&
+        (text == QString::fromLatin1(notWritable).arg(file.fileName()) ||
+         text == QCoreApplication::translate("QSaveFile", notWritable).arg(file.fileName())))
+        return SystemReasonText(
+            ::access(QFile::encodeName(file.fileName()).constData(), W_OK) != 0 ? errno : EACCES);
     if (!saysNothing(text))
         return SystemReasonOf(text);
     if (error != 0)

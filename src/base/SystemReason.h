@@ -15,7 +15,8 @@ QString SystemReasonText(int error);
 
 // The reason a QFile or QSaveFile gives in errorString(), in the same words. Where that says
 // nothing ("Unknown error", "No error", empty), error (errno taken right after the failed
-// call; 0 when not known) or else the kind of failure the device records tells why.
+// call; 0 when not known) or else the kind of failure the device records tells why. QSaveFile's
+// refusal of an existing file that may not be written gives the system's reason for it.
 QString FileErrorReason(const QFileDevice& file, int error = 0);
 
 // A reason the system gave as text (Qt's, or a library's message built from strerror): a

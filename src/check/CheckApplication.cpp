@@ -6,6 +6,7 @@
 #include "base/Cp936.h"
 #include "base/Errors.h"
 #include "base/MessageText.h"
+#include "base/SystemReason.h"
 
 #include <QSet>
 
@@ -208,6 +209,9 @@ TFindings CheckAttachments(const TApplication& application, const TFileLookup& l
             found.push_back(Found(title, QStringLiteral("“%1”不是普通文件").arg(quoted)));
         else if (state.Size == 0)
             found.push_back(Found(title, QStringLiteral("“%1”是空文件").arg(quoted)));
+        else if (state.ReadError != 0)
+            found.push_back(Found(title, QStringLiteral("“%1”无法读取（%2）")
+                                             .arg(quoted, SystemReasonText(state.ReadError))));
     }
     return found;
 }

@@ -25,11 +25,12 @@ struct TFileState
     enum Kind { Missing, Regular, NotRegular };
     Kind Type = Missing;
     qint64 Size = 0;
+    int ReadError = 0; // errno when a regular file may not be read (0: it may, or not known)
 };
 using TFileLookup = std::function<TFileState(const QString& name)>;
 
 // Every name of the attach value must be a safe name of a regular, non-empty file in the
-// application's folder.
+// application's folder, which the one checking may read.
 TFindings CheckAttachments(const TApplication& application, const TFileLookup& lookup);
 
 // The fill-in date as Save stores it, "YYYY-MM-DD", when it is a real date.

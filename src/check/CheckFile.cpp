@@ -204,6 +204,14 @@ private:
             return ::lstat(folder.DiskPathOf(entry).constData(), st);
         }
 
+        // 0 when the one checking may read a regular file of the folder, else errno.
+        int readError(const TFolder& folder, const TFolderEntry& entry) const
+        {
+            const int refused = fd >= 0 ? ::faccessat(fd, entry.Raw.constData(), R_OK, AT_EACCESS)
+                                        : ::access(folder.DiskPathOf(entry).constData(), R_OK);
+            return refused == 0 ? 0 : errno;
+        }
+
         int fd;
     };
 
@@ -306,6 +314,8 @@ private:
             state.Type = TFileState::NotRegular;
         else
             state.Size = st.st_size;
+        if (state.Type == TFileState::Regular)
+            state.ReadError = handle.readError(FFolder, *entry);
         return state;
     }
 

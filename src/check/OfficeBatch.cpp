@@ -18,6 +18,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +97,8 @@ TOfficeRow rowOf(const TReceived& received, const TCandidate& candidate, TChecke
             state = A::NotAFile;
         else if ((folder.Archive ? file->Size : diskSize(folder.DiskPathOf(*file))) <= 0)
             state = A::Empty;
+        else if (!folder.Archive && ::access(folder.DiskPathOf(*file).constData(), R_OK) != 0)
+            state = A::Unreadable;
         A attachment;
         attachment.Name = name;
         attachment.Is = state;
@@ -130,6 +133,8 @@ QString AttachmentStateText(TOfficeRow::Attachment::State state)
         return QStringLiteral("空文件");
     case TOfficeRow::Attachment::NotAFile:
         return QStringLiteral("不是普通文件");
+    case TOfficeRow::Attachment::Unreadable:
+        return UnreadableText();
     case TOfficeRow::Attachment::UnsafeName:
         break;
     }

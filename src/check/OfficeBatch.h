@@ -26,7 +26,7 @@ struct TOfficeRow
     TFindings Findings;
     struct Attachment
     {
-        enum State { Present, Missing, Empty, NotAFile, UnsafeName };
+        enum State { Present, Missing, Empty, NotAFile, UnsafeName, Unreadable };
         QString Name;
         State Is = Missing;
         // For one that is there, to copy it out when the application opens from a copy:
@@ -77,7 +77,7 @@ TOfficeBatch CheckBatch(const QStringList& paths, const QString& templateFile,
 bool WriteBatchTable(const QString& path, const std::vector<const TOfficeRow*>& rows,
                      QString* error);
 
-// "在", "缺少", "空文件", "不是普通文件", "文件名不安全".
+// "在", "缺少", "空文件", "不是普通文件", "文件名不安全", "无法读取".
 QString AttachmentStateText(TOfficeRow::Attachment::State state);
 
 // The result texts of rows that are no application.

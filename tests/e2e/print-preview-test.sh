@@ -41,8 +41,9 @@ wait_active "$dialog" || fail "the print dialog is not active"
 # Without printers the only choice is a PDF file: its name is the one proposed.
 keys Return
 pdf="$(dirname "$file")/$name.pdf"
-for i in $(seq 100); do [ -s "$pdf" ] && break; sleep 0.1; done
-[ -s "$pdf" ] || fail "no $name.pdf beside the application file: $(find "$work" -name '*.pdf')"
+# Whole, not just begun: the file shows before its last page and trailer are written.
+for i in $(seq 100); do pdfinfo "$pdf" >/dev/null 2>&1 && break; sleep 0.1; done
+pdfinfo "$pdf" >/dev/null 2>&1 || fail "no whole $name.pdf beside the application file: $(find "$work" -name '*.pdf')"
 [ -z "$(find "$home" -name '*.pdf')" ] || fail "a PDF went to the home folder"
 pdfinfo "$pdf" | grep -qx "Title: *$name" || fail "the job is not named after the file: $(pdfinfo "$pdf" | grep Title)"
 pdftotext "$pdf" - | grep -q 长江口湿地修复示范 || fail "the PDF does not hold the form"

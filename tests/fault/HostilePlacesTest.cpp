@@ -4,19 +4,18 @@
 // list line may be lost, and every message says what was and was not saved.
 #include "ChildProcess.h"
 #include "FaultFiles.h"
+#include "ThrowawayUser.h"
 #include "document/UnitXML.h"
 #include "listfile/SavedFileList.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,14 +26,9 @@ namespace {
 
 const QString Template = QStringLiteral(QUELT_SOURCE_DIR "/data/Quelt.xml");
 
-// The full path of a system program (a child is started without a search of PATH).
 QString program(const char* name)
 {
-    const QString found = QStandardPaths::findExecutable(QLatin1String(name));
-    if (!found.isEmpty())
-        return found;
-    return QStandardPaths::findExecutable(QLatin1String(name),
-                                          {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    return systemProgram(name);
 }
 
 // What one run of the window showed.
@@ -277,40 +271,6 @@ TEST_F(HostilePlaces, CopiesNeedNoProc)
     }
     EXPECT_EQ(entries(path(QStringLiteral("out"))),
               (QStringList{QStringLiteral("new.bin"), QStringLiteral("old.bin")}));
-}
-
-// A user without root's power over permissions, for what root would never meet. Empty,
-// with the reason, when there can be none.
-QString throwawayUser(std::string* why)
-{
-    static const QString name = QStringLiteral("quelt-probe");
-    if (::geteuid() != 0) {
-        *why = "not running as root: cannot act as another user";
-        return QString();
-    }
-    if (!::getpwnam("quelt-probe")) {
-        // Tests in parallel: one adds the user, the others wait for it.
-        const int lock = ::open("/tmp/quelt-probe-user.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-        if (lock >= 0)
-            ::flock(lock, LOCK_EX);
-        if (!::getpwnam("quelt-probe"))
-            runChild({program("useradd"), QStringLiteral("--system"),
-                      QStringLiteral("--no-create-home"), QStringLiteral("--shell"),
-                      QStringLiteral("/usr/sbin/nologin"), name});
-        if (lock >= 0)
-            ::close(lock);
-    }
-    if (!::getpwnam("quelt-probe")) {
-        *why = "useradd could not add a user";
-        return QString();
-    }
-    const ChildResult works = runChild({program("runuser"), QStringLiteral("-u"), name,
-                                        QStringLiteral("--"), QStringLiteral("/bin/true")});
-    if (!works.exitedWith(0)) {
-        *why = "runuser does not work here: " + works.describe();
-        return QString();
-    }
-    return name;
 }
 
 // The program's folder not writable by the user (an install), the list in it writable:

@@ -7,9 +7,6 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 . "$(dirname "$0")/xdrive.sh"
 begin_test package-test
-user=""
-remove_user() { [ -z "$user" ] || userdel "$user" 2>/dev/null || true; }
-on_end=remove_user
 
 echo "== the package"
 (cd "$build" && cpack -G DEB -B "$work/pkg" >/dev/null) || fail "cpack did not build the package"
@@ -41,20 +38,7 @@ chmod 755 "$work"
 (cd "$root" && find . | sort) >"$work/install-before"
 
 home="$work/home"
-mkdir -p "$home"
-if [ "$(id -u)" -eq 0 ]; then
-  user="quelt-t$$"
-  # Other tests may be adding users at the same moment: /etc/passwd is then locked.
-  for i in $(seq 20); do
-    useradd -M -d "$home" -s /bin/sh "$user" 2>/dev/null && break
-    sleep 0.5
-  done
-  id "$user" >/dev/null 2>&1 || fail "useradd"
-  chown "$user:" "$home"
-  as_user=(runuser -u "$user" --)
-else
-  echo "not root: running as $(id -un), who owns the unpacked files"
-fi
+make_user || skip "no throwaway user to run the package as"
 
 echo "== a Save and a Load as ${user:-$(id -un)}"
 start_x || fail "no X server"

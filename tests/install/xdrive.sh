@@ -189,14 +189,16 @@ clear_form()
   wait_gone 提问
 }
 
-# A test's frame: a work folder ($work) removed at the end with the X server and the
-# program ($pid), after the test's own on_end hook if it sets one; fail() leaves a
-# screenshot as BUILD/NAME-failure.png. Usage: begin_test NAME (with $build set).
+# A test's frame: a work folder ($work) removed at the end with the X server, the
+# program ($pid) and the throwaway user, after the test's own on_end hook if it sets one;
+# fail() leaves a screenshot as BUILD/NAME-failure.png; skip() ends the test as skipped
+# (exit status 77, the tests' SKIP_RETURN_CODE). Usage: begin_test NAME (with $build set).
 begin_test()
 {
   test_name=$1
   work=$(mktemp -d "/tmp/quelt-$1.XXXXXX")
   pid=""
+  user=""
   as_user=()
   trap end_test EXIT
 }
@@ -206,6 +208,15 @@ end_test()
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   stop_x
   [ -n "${on_end:-}" ] && "$on_end"
+  # The user's last processes (a D-Bus launcher the program started) may take a moment
+  # to end; userdel refuses a user who still has one.
+  local i
+  for i in $(seq 100); do
+    [ -z "$user" ] && break
+    userdel "$user" 2>/dev/null && user=""
+    [ -z "$user" ] || sleep 0.1
+  done
+  [ -z "$user" ] || echo "the throwaway user $user could not be removed" >&2
   rm -rf "$work"
 }
 
@@ -214,6 +225,39 @@ fail()
   echo "FAIL: $*" >&2
   import -window root "$build/$test_name-failure.png" 2>/dev/null
   exit 1
+}
+
+skip()
+{
+  echo "SKIP: $*"
+  exit 77
+}
+
+# A throwaway non-root user (quelt-tPID) whose home is $home, made and given to them, for
+# what a user does in the test: sets user and as_user (runuser -u USER --); the user is
+# removed at the end. Not run as root, the test runs as its own user (user and as_user
+# empty), who is no root either. False, with the reason on standard error, when no such user
+# can be made or acted as.
+make_user()
+{
+  mkdir -p "$home"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "not root: running as $(id -un)"
+    return 0
+  fi
+  # The user reaches their home through the work folder.
+  chmod 755 "$work"
+  local name="quelt-t$$" i
+  # Other tests may be adding users at the same moment: /etc/passwd is then locked.
+  for i in $(seq 20); do
+    useradd -M -d "$home" -s /bin/sh "$name" 2>/dev/null && break
+    sleep 0.5
+  done
+  id "$name" >/dev/null 2>&1 || { echo "useradd could not add a user" >&2; return 1; }
+  user=$name
+  chown "$user:" "$home"
+  runuser -u "$user" -- true || { echo "runuser does not work here" >&2; return 1; }
+  as_user=(runuser -u "$user" --)
 }
 
 # Starts the program $1 with a fresh login's environment (HOME=$home, the display, a

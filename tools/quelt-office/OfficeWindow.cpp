@@ -98,6 +98,17 @@ QString html(const QString& text)
     return text.toHtmlEscaped();
 }
 
+// Lines of a message, indented; a long list is cut short with the number left out, so the
+// box still fits the screen.
+QString listed(const QStringList& lines)
+{
+    constexpr qsizetype kListedAtMost = 20;
+    QStringList shown = lines.mid(0, kListedAtMost);
+    if (lines.size() > kListedAtMost)
+        shown << QStringLiteral("……另有 %1 份").arg(lines.size() - kListedAtMost);
+    return QStringLiteral("  ") + shown.join(QStringLiteral("\n  "));
+}
+
 // The program that shows an application: the tests may put a stand-in in its place.
 QString formProgram()
 {
@@ -584,6 +595,8 @@ void TOfficeWindow::remember(const QStringList& paths)
     while (recent.size() > kRecentCount)
         recent.removeLast();
     store.setValue(QStringLiteral("recent/batches"), recent);
+    store.sync();
+    FRecentUnsaved = store.status() == QSettings::NoError ? QString() : store.fileName();
 }
 
 QList<QStringList> TOfficeWindow::RecentBatches()
@@ -610,9 +623,33 @@ void TOfficeWindow::fillRecentMenu()
         connect(action, &QAction::triggered, this, [this, paths] { OpenPaths(paths); });
     }
     FRecentMenu->setToolTipsVisible(true);
+    if (!FRecentUnsaved.isEmpty())
+        FRecentMenu
+            ->addAction(QStringLiteral("（最近打开的列表无法保存到 %1，关闭窗口后不再保留）")
+                            .arg(FRecentUnsaved))
+            ->setEnabled(false);
     FRecentMenu->addSeparator();
     connect(FRecentMenu->addAction(QStringLiteral("清除列表")), &QAction::triggered, this,
-            [] { settings().remove(QStringLiteral("recent/batches")); });
+            &TOfficeWindow::clearRecent);
+}
+
+void TOfficeWindow::clearRecent()
+{
+    QSettings store = settings();
+    const QVariant before = store.value(QStringLiteral("recent/batches"));
+    store.remove(QStringLiteral("recent/batches"));
+    store.sync();
+    if (store.status() == QSettings::NoError) {
+        FRecentUnsaved.clear();
+        return;
+    }
+    // The file keeps the list: so does the menu, rather than an empty one that comes back.
+    if (before.isValid())
+        store.setValue(QStringLiteral("recent/batches"), before);
+    FRecentUnsaved = store.fileName();
+    Dialogs::message(QStringLiteral("最近打开的列表未能清除：无法写入 %1，下次打开窗口时仍会列出。")
+                         .arg(QuoteForMessage(store.fileName())),
+                     kTitle, Dialogs::Icon::Warning);
 }
 
 void TOfficeWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -783,20 +820,26 @@ void TOfficeWindow::OpenSelected()
         if (!QProcess::startDetached(program, {file}))
             failed << QStringLiteral("%1（无法启动 %2）")
                           .arg(QuoteForMessage(row->Path), QuoteForMessage(program));
-        else if (!notCopied.isEmpty())
+        else if (!notCopied.isEmpty()) {
+            // At most ten of one application's, the rest counted: the box fits the screen.
+            constexpr qsizetype kAttachmentsAtMost = 10;
+            QStringList shown = notCopied.mid(0, kAttachmentsAtMost);
+            if (notCopied.size() > kAttachmentsAtMost)
+                shown << QStringLiteral("……另有 %1 个").arg(notCopied.size() - kAttachmentsAtMost);
             partial << QuoteForMessage(row->Path) + QStringLiteral("\n    ") +
-                           notCopied.join(QStringLiteral("\n    "));
+                           shown.join(QStringLiteral("\n    "));
+        }
     }
     restoreCursor.dismiss();
     QGuiApplication::restoreOverrideCursor();
     QStringList said;
     if (!failed.isEmpty())
-        said << QStringLiteral("以下申报未能打开：\n  ") + failed.join(QStringLiteral("\n  "));
+        said << QStringLiteral("以下申报未能打开：\n") + listed(failed);
     if (!partial.isEmpty())
         said << QStringLiteral(
                     "以下申报已在申报表中打开（只读副本），但有附件未能复制到副本所在的文件夹，"
-                    "申报表中打不开这些附件：\n  ") +
-                    partial.join(QStringLiteral("\n  "));
+                    "申报表中打不开这些附件：\n") +
+                    listed(partial);
     if (!said.isEmpty())
         Dialogs::message(said.join(QStringLiteral("\n\n")), kTitle, Dialogs::Icon::Warning);
 }
@@ -861,6 +904,15 @@ void TOfficeWindow::ExportPdfClick()
          {}});
     if (folder.isEmpty())
         return;
+    // A folder the user may not write would fail every file the same way: said once.
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+        const QString reason = SystemReasonText(errno);
+        FSummary->setText(QStringLiteral("未导出 PDF 文件。"));
+        Dialogs::message(QStringLiteral("没有导出任何 PDF 文件：文件夹 %1 不能写入（%2）。")
+                             .arg(QuoteForMessage(folder), reason),
+                         kTitle, Dialogs::Icon::Warning);
+        return;
+    }
     auto job = std::make_unique<PdfExport>();
     job->Folder = folder;
     job->Keep.reserve(rows.size());
@@ -916,15 +968,16 @@ void TOfficeWindow::finishPdfExport()
     const std::unique_ptr<PdfExport> job = std::move(FExport);
     setBusy(false, {});
     const int total = int(job->Jobs.size());
-    QString text = QStringLiteral("已把 %1 份申报的纸质表格导出为 PDF，保存在：\n  %2")
-                       .arg(job->Written)
-                       .arg(job->Folder);
+    QString text = job->Written > 0
+                       ? QStringLiteral("已把 %1 份申报的纸质表格导出为 PDF，保存在：\n  %2")
+                             .arg(job->Written)
+                             .arg(job->Folder)
+                       : QStringLiteral("没有导出任何 PDF 文件（文件夹：%1）。").arg(job->Folder);
     if (job->Cancelled)
         text += QStringLiteral("\n已取消：其余 %1 份未导出。")
                     .arg(total - job->Written - int(job->Failed.size()));
     if (!job->Failed.isEmpty())
-        text += QStringLiteral("\n%1 份未能写入：\n  ").arg(job->Failed.size()) +
-                job->Failed.join(QStringLiteral("\n  "));
+        text += QStringLiteral("\n%1 份未能写入：\n").arg(job->Failed.size()) + listed(job->Failed);
     FSummary->setText(QStringLiteral("已导出 %1 个 PDF 文件。").arg(job->Written));
     updateActions();
     Dialogs::message(text, kTitle,

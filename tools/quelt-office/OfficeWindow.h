@@ -88,6 +88,7 @@ private:
     void updateTitle();
     void remember(const QStringList& paths);
     void fillRecentMenu();
+    void clearRecent();
     std::vector<const TOfficeRow*> selectedRows() const;
     std::vector<const TOfficeRow*> shownRows() const;
     // The file the form opens for row; notCopied: the attachments of an archived one that
@@ -109,6 +110,7 @@ private:
     QLabel* FSummary = nullptr;
     QMenu* FRecentMenu = nullptr;
     QList<QAction*> FActions;
+    QString FRecentUnsaved; // the recent list's file, when it could not be written
 
     QThread* FThread = nullptr;
     std::shared_ptr<std::atomic<bool>> FCancelFlag;
