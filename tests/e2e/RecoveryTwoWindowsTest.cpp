@@ -77,16 +77,7 @@ protected:
         ASSERT_TRUE(quelt.waitForStarted(10000));
     }
 
-    QString xdotool(const QStringList& arguments)
-    {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"DISPLAY"_s, server.display());
-        tool.setProcessEnvironment(env);
-        tool.start(u"xdotool"_s, arguments);
-        tool.waitForFinished(30000);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
+    QString xdotool(const QStringList& arguments) const { return server.xdotool(arguments); }
 
     // The visible windows of that exact title.
     QStringList windows(const QString& title)

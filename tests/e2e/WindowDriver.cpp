@@ -1,5 +1,7 @@
 #include "WindowDriver.h"
 
+#include "XServer.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -104,26 +106,14 @@ QString WindowDriver::nextMessage(int timeoutMs)
 
 QString WindowDriver::xdotoolOutput(const QStringList& arguments)
 {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), FDisplay);
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit ||
-        tool.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    return XServer::Xdotool(FDisplay, arguments);
 }
 
 bool WindowDriver::xdotool(const QStringList& arguments)
 {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), FDisplay);
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit &&
-           tool.exitCode() == 0;
+    bool ok = false;
+    XServer::Xdotool(FDisplay, arguments, &ok);
+    return ok;
 }
 
 bool WindowDriver::click(const QString& name)

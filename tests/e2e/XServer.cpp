@@ -1,5 +1,8 @@
 #include "XServer.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -48,4 +51,19 @@ XServer::~XServer()
         kill(FPid, SIGTERM);
         waitpid(FPid, nullptr, 0);
     }
+}
+
+QString XServer::Xdotool(const QString& display, const QStringList& arguments, bool* ok)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    // A loaded machine may take a while; a search that finds nothing fails with no output.
+    const bool done = tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit &&
+                      tool.exitCode() == 0;
+    if (ok)
+        *ok = done;
+    return done ? QString::fromUtf8(tool.readAllStandardOutput()).trimmed() : QString();
 }

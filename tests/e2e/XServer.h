@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -17,6 +18,14 @@ public:
     bool running() const { return FPid > 0 && !FDisplay.isEmpty(); }
     // ":N"
     const QString& display() const { return FDisplay; }
+
+    // xdotool with these arguments on this display; its output, or empty when it failed.
+    QString xdotool(const QStringList& arguments, bool* ok = nullptr) const
+    {
+        return Xdotool(FDisplay, arguments, ok);
+    }
+    static QString Xdotool(const QString& display, const QStringList& arguments,
+                           bool* ok = nullptr);
 
 private:
     pid_t FPid = -1;
