@@ -5,6 +5,7 @@
 #include "OfficeWindow.h"
 #include "ResultsModel.h"
 
+#include "FormStandIn.h"
 #include "QtPrinters.h"
 #include "QueltWindow.h"
 #include "mainform/AttachRows.h"
@@ -24,16 +25,7 @@ class ArchivedApplicationForm : public QueltWindow
 TEST_F(ArchivedApplicationForm, TheFormSaysItIsReadOnlyAndItsAttachmentRowsLeadToTheArchivedFiles)
 {
     QTemporaryDir out;
-    const QString script = out.filePath(u"form.sh"_s);
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/args\"\n");
-        file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                            QFileDevice::ExeOwner);
-    }
-    qputenv("QUELT_OFFICE_FORM_PROGRAM", QFile::encodeName(script));
+    qputenv("QUELT_OFFICE_FORM_PROGRAM", QFile::encodeName(WriteFormStandIn(out.path())));
     const auto unset = qScopeGuard([] { qunsetenv("QUELT_OFFICE_FORM_PROGRAM"); });
     const QByteArray letter = "the letter";
     const QByteArray sheet = "the budget";

@@ -1,6 +1,7 @@
 // The office window in a real window: on a private Xvfb framed by openbox, in this process
 // (so the table is read through its model), and the installed program started as a user
 // starts it, its window found on the X server by its title.
+#include "FormStandIn.h"
 #include "OfficeWindow.h"
 #include "ResultsModel.h"
 
@@ -138,13 +139,7 @@ TEST_F(OfficeRealWindow, OpensAFolderSortsFiltersOpensAndExports)
 
     // The form is started with the file double-clicked.
     QTemporaryDir out;
-    const QString script = out.filePath(QStringLiteral("form.sh"));
-    QFile stand(script);
-    ASSERT_TRUE(stand.open(QIODevice::WriteOnly));
-    stand.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n");
-    stand.close();
-    stand.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("QUELT_OFFICE_FORM_PROGRAM", QFile::encodeName(script));
+    qputenv("QUELT_OFFICE_FORM_PROGRAM", QFile::encodeName(WriteFormStandIn(out.path())));
     const int row = int(
         column(QStringLiteral("文件")).indexOf(QStringLiteral("张三（江苏省环境科学研究院）.xml")));
     ASSERT_GE(row, 0);

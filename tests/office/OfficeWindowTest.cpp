@@ -4,6 +4,7 @@
 #include "OfficeWindow.h"
 #include "ResultsModel.h"
 
+#include "FormStandIn.h"
 #include "PdfText.h"
 #include "ScriptedDialogs.h"
 #include "document/UnitXML.h"
@@ -327,22 +328,10 @@ TEST_F(OfficeWindowTest, TheDetailsGiveEveryFindingTheAttachmentsAndThePath)
         << details.toStdString();
 }
 
-// A stand-in for the form: writes its arguments and what the file held to files in out.
-QString standInForm(const QTemporaryDir& out)
-{
-    const QString script = out.filePath(QStringLiteral("form.sh"));
-    QFile file(script);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/args\"\n");
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return script;
-}
-
 TEST_F(OfficeWindowTest, DoubleClickOpensTheFileInTheFormAndAnArchivedOneFromAReadOnlyCopy)
 {
     QTemporaryDir out;
-    qputenv("QUELT_OFFICE_FORM_PROGRAM", QFile::encodeName(standInForm(out)));
+    qputenv("QUELT_OFFICE_FORM_PROGRAM", QFile::encodeName(WriteFormStandIn(out.path())));
     open({kReceived});
     const QString args = out.filePath(QStringLiteral("args"));
     const auto started = [&] {
@@ -708,7 +697,7 @@ TEST_F(OfficeWindowTest, APathThatCannotBeReadIsARowAndCounted)
 TEST_F(OfficeWindowTest, AFileNamedInGbkOpensFromACopy)
 {
     QTemporaryDir out;
-    qputenv("QUELT_OFFICE_FORM_PROGRAM", QFile::encodeName(standInForm(out)));
+    qputenv("QUELT_OFFICE_FORM_PROGRAM", QFile::encodeName(WriteFormStandIn(out.path())));
     QTemporaryDir batch;
     const QByteArray gbkName = QByteArray("\xd5\xc5\xc8\xfd.xml"); // 张三 in GBK
     const QByteArray path = QFile::encodeName(batch.path()) + '/' + gbkName;
