@@ -29,23 +29,6 @@
 
 namespace {
 
-const char* iconName(Dialogs::Icon icon)
-{
-    switch (icon) {
-    case Dialogs::Icon::Information:
-        return "information";
-    case Dialogs::Icon::Warning:
-        return "warning";
-    case Dialogs::Icon::Question:
-        return "question";
-    case Dialogs::Icon::Critical:
-        return "critical";
-    case Dialogs::Icon::None:
-        break;
-    }
-    return "none";
-}
-
 int usage()
 {
     std::fputs(
@@ -113,7 +96,7 @@ int main(int argc, char** argv)
         for (const Dialogs::Message& m : dialogs.messages) {
             QString text = m.text;
             text.replace(u'\n', QStringLiteral("\\n"));
-            std::printf("message\t%s\t%s\n", iconName(m.icon), text.toUtf8().constData());
+            std::printf("message\t%s\t%s\n", IconName(m.icon), text.toUtf8().constData());
         }
         std::fflush(stdout);
         if (dialogs.messages.empty() || dialogs.messages.back().icon != Dialogs::Icon::Information)

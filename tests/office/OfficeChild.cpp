@@ -33,23 +33,6 @@
 
 namespace {
 
-const char* iconName(Dialogs::Icon icon)
-{
-    switch (icon) {
-    case Dialogs::Icon::Information:
-        return "information";
-    case Dialogs::Icon::Warning:
-        return "warning";
-    case Dialogs::Icon::Question:
-        return "question";
-    case Dialogs::Icon::Critical:
-        return "critical";
-    case Dialogs::Icon::None:
-        break;
-    }
-    return "none";
-}
-
 void say(const char* kind, const QStringList& fields)
 {
     QStringList escaped;
@@ -132,7 +115,7 @@ int main(int argc, char** argv)
             }
         }
         for (const Dialogs::Message& m : dialogs.messages)
-            say("message", {QString::fromLatin1(iconName(m.icon)), m.text});
+            say("message", {QString::fromLatin1(IconName(m.icon)), m.text});
         say("summary", {window.Summary()->text()});
         std::fflush(stdout);
     }

@@ -33,6 +33,24 @@ inline std::function<void(const std::string&)>& UnexpectedDialogReporter()
     throw UnexpectedDialog{what};
 }
 
+// The icon's name, as a child process reports a message to the test that drives it.
+inline const char* IconName(Dialogs::Icon icon)
+{
+    switch (icon) {
+    case Dialogs::Icon::Information:
+        return "information";
+    case Dialogs::Icon::Warning:
+        return "warning";
+    case Dialogs::Icon::Question:
+        return "question";
+    case Dialogs::Icon::Critical:
+        return "critical";
+    case Dialogs::Icon::None:
+        break;
+    }
+    return "none";
+}
+
 // Answers the print preview for a test: each queued answer gets the printer and the page
 // painter the preview would have (a test may point the printer at a PDF file and paint).
 class ScriptedPreviews
