@@ -179,7 +179,6 @@ bool TArchive::Next(Header* header, QString* error, Failure* failure)
 
 bool TArchive::Read(qint64 limit, QByteArray* bytes, QString* error)
 {
-    const Utf8Locale locale;
     const auto tooLarge = [&](qint64 size) {
         *error = QStringLiteral("%1 字节，超过 %2 字节，未读取").arg(size).arg(limit);
         bytes->clear();
@@ -190,20 +189,18 @@ bool TArchive::Read(qint64 limit, QByteArray* bytes, QString* error)
         return tooLarge(size);
     bytes->clear();
     bytes->reserve(size >= 0 ? size : qint64(kBlock));
-    char block[kBlock];
-    for (;;) {
-        const la_ssize_t n = archive_read_data(FArchive, block, sizeof block);
-        if (n == 0)
+    // A size the header leaves out, or gets wrong, is bounded as the bytes come.
+    const bool read = ReadBlocks(
+        [&](const char* block, qsizetype n, QString*) {
+            if (bytes->size() + n > limit)
+                return tooLarge(bytes->size() + n);
+            bytes->append(block, n);
             return true;
-        if (n < 0) {
-            *error = errorText();
-            bytes->clear();
-            return false;
-        }
-        if (bytes->size() + n > limit)
-            return tooLarge(bytes->size() + n);
-        bytes->append(block, qsizetype(n));
-    }
+        },
+        error);
+    if (!read)
+        bytes->clear();
+    return read;
 }
 
 bool TArchive::ReadBlocks(const std::function<bool(const char*, qsizetype, QString*)>& write,

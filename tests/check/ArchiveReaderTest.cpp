@@ -137,3 +137,37 @@ TEST(ArchiveReader, TellsAnUnknownFormatFromADamagedArchive)
         EXPECT_EQ(int(failure), int(c.failure)) << error.toStdString();
     }
 }
+
+// An entry larger than the limit is refused and nothing of it kept; one of the limit's size
+// is read whole.
+TEST(ArchiveReader, AnEntryOverTheLimitIsRefusedAndNothingOfItKept)
+{
+    const QByteArray content(300, 'x');
+    QProcess shell;
+    shell.start(u"sh"_s, {u"-c"_s, u"d=$(mktemp -d) && cat > \"$d/a.xml\" && "
+                                   u"tar -C \"$d\" -cf - a.xml && rm -r \"$d\""_s});
+    shell.write(content);
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    const QByteArray tar = shell.readAllStandardOutput();
+    for (const qint64 limit : {qint64(0), qint64(299), qint64(300), qint64(1) << 40}) {
+        SCOPED_TRACE(limit);
+        QString error;
+        TArchive::Failure failure = TArchive::Failure::None;
+        std::unique_ptr<TArchive> archive = TArchive::OpenBytes(tar, &error, &failure);
+        ASSERT_TRUE(archive) << error.toStdString();
+        TArchive::Header header;
+        ASSERT_TRUE(archive->Next(&header, &error, &failure)) << error.toStdString();
+        QByteArray bytes = "left from before";
+        const bool read = archive->Read(limit, &bytes, &error);
+        if (limit < content.size()) {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(bytes.isEmpty());
+            EXPECT_EQ(error, u"300 字节，超过 %1 字节，未读取"_s.arg(limit));
+        } else {
+            EXPECT_TRUE(read) << error.toStdString();
+            EXPECT_EQ(bytes, content);
+        }
+    }
+}
