@@ -42,18 +42,18 @@ inline QJsonObject pathEntry(const QString& name, const QString& file)
 
 inline bool makeArchive(const QString& out, const QString& kind, const QJsonArray& entries)
 {
-    QFile spec(out + u".json"_s);
-    if (!spec.open(QIODevice::WriteOnly) || spec.write(QJsonDocument(entries).toJson()) <= 0 ||
-        !spec.flush())
+    QFile list(out + u".json"_s);
+    if (!list.open(QIODevice::WriteOnly) || list.write(QJsonDocument(entries).toJson()) <= 0 ||
+        !list.flush())
         return false;
-    spec.close();
+    list.close();
     QProcess python;
     python.setProcessChannelMode(QProcess::ForwardedChannels);
     python.start(QStringLiteral(QUELT_PYTHON),
-                 {QStringLiteral(QUELT_MAKE_ARCHIVE), out, kind, spec.fileName()});
+                 {QStringLiteral(QUELT_MAKE_ARCHIVE), out, kind, list.fileName()});
     const bool made = python.waitForFinished(60000) &&
                       python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
-    spec.remove();
+    list.remove();
     return made;
 }
 

@@ -1,5 +1,5 @@
 # Writes an archive from a JSON list of entries, for the office window's tests of opening
-# archived applications. Usage: make-archive.py OUT KIND SPEC.json, KIND one of zip
+# archived applications. Usage: make-archive.py OUT KIND ENTRIES.json, KIND one of zip
 # (deflated), zip-stored, tar. Each entry has a "name" (written as it is, "..", "/" and "\"
 # included) and one of: "file" (a file's bytes), "hex" (the bytes), "app" with "attach" (an
 # application file whose attach value is replaced), "link" (a symbolic link to that target),
@@ -10,9 +10,9 @@ import sys
 import tarfile
 import zipfile
 
-out, kind, spec_file = sys.argv[1], sys.argv[2], sys.argv[3]
-with open(spec_file, encoding='utf-8') as f:
-    spec = json.load(f)
+out, kind, entries_file = sys.argv[1], sys.argv[2], sys.argv[3]
+with open(entries_file, encoding='utf-8') as f:
+    entries = json.load(f)
 
 
 def data(entry):
@@ -31,7 +31,7 @@ def data(entry):
 if kind.startswith('zip'):
     method = zipfile.ZIP_STORED if kind == 'zip-stored' else zipfile.ZIP_DEFLATED
     with zipfile.ZipFile(out, 'w', method) as z:
-        for entry in spec:
+        for entry in entries:
             info = zipfile.ZipInfo(entry['name'], (2026, 12, 30, 9, 0, 0))
             info.compress_type = method
             info.create_system = 3
@@ -43,7 +43,7 @@ if kind.startswith('zip'):
                 z.writestr(info, data(entry))
 else:
     with tarfile.open(out, 'w', format=tarfile.GNU_FORMAT) as t:
-        for entry in spec:
+        for entry in entries:
             info = tarfile.TarInfo(entry['name'])
             info.mtime = 1798621200
             if 'link' in entry:
